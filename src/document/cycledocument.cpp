@@ -1,0 +1,245 @@
+#include "cycledocument.h"
+
+#include "errors.h"
+#include "fileaccess.h"
+#include "strtools.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+const std::array<const char *, 23> WeatherTable = {
+    "EXTRASUNNY_LA",      "SUNNY_LA",          "EXTRASUNNY_SMOG_LA",     "SUNNY_SMOG_LA",
+    "CLOUDY_LA",          "SUNNY_SF",          "EXTRASUNNY_SF",          "CLOUDY_SF",
+    "RAINY_SF",           "FOGGY_SF",          "SUNNY_VEGAS",            "EXTRASUNNY_VEGAS",
+    "CLOUDY_VEGAS",       "EXTRASUNNY_COUNTRYSIDE", "SUNNY_COUNTRYSIDE", "CLOUDY_COUNTRYSIDE",
+    "RAINY_COUNTRYSIDE",  "EXTRASUNNY_DESERT", "SUNNY_DESERT",           "SANDSTORM_DESERT",
+    "UNDERWATER",         "EXTRACOLOURS_1",    "EXTRACOLOURS_2",
+};
+
+const std::array<const char *, 8> TimeTable = {
+    "Midnight", "5AM", "6AM", "7AM", "Midday", "7PM", "8PM", "10PM",
+};
+
+namespace {
+
+constexpr std::size_t ChunkSize = std::size_t{1} << 20;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool IsCommentLine(const std::string &line)
+{
+    return FindCharOutside(line, line, "/") != 0;
+}
+
+std::string FileMessage(const char *what, const std::string &path, int err)
+{
+    return std::string(what) + " \"" + fileaccess::AbsolutePath(path) + "\". " + fileaccess::OsMessage(err);
+}
+
+[[noreturn]] void ThrowOpenError(const std::string &path, int err)
+{
+    throw FileOpenError(FileMessage("Cannot open file", path, err));
+}
+
+[[noreturn]] void ThrowCreateError(const std::string &path, int err)
+{
+    throw FileCreateError(FileMessage("Cannot create file", path, err));
+}
+
+// Splits bytes into lines as they arrive. A line ends at CR LF, LF or CR, so a
+// CR at the end of one chunk may pair with an LF at the start of the next.
+class LineSplitter {
+public:
+    explicit LineSplitter(std::vector<std::string> &lines) : Lines(lines) {}
+
+    void Feed(const char *p, const char *end)
+    {
+        if (AfterCR && p < end && *p == '\n')
+            ++p;
+        AfterCR = false;
+        // Each search resumes where it last stopped, so a chunk with only one
+        // kind of line end is still scanned once.
+        const char *nextLF = nullptr;
+        const char *nextCR = nullptr;
+        while (p < end) {
+            if (nextLF == nullptr || nextLF < p)
+                nextLF = Find(p, end, '\n');
+            if (nextCR == nullptr || nextCR < p)
+                nextCR = Find(p, end, '\r');
+            const char *lineEnd = std::min(nextLF, nextCR);
+            if (lineEnd == end) {
+                Pending.append(p, end);
+                return;
+            }
+            if (Pending.empty()) {
+                Lines.emplace_back(p, lineEnd);
+            } else {
+                Pending.append(p, lineEnd);
+                Lines.push_back(std::move(Pending));
+                Pending = std::string();
+            }
+            p = lineEnd + 1;
+            if (*lineEnd == '\r') {
+                if (p == end)
+                    AfterCR = true;
+                else if (*p == '\n')
+                    ++p;
+            }
+        }
+    }
+
+    // A last line without a line end still counts; a line end at the very
+    // end of the file starts no further line.
+    void Finish()
+    {
+        if (!Pending.empty())
+            Lines.push_back(std::move(Pending));
+    }
+
+private:
+    static const char *Find(const char *p, const char *end, char c)
+    {
+        const void *hit = std::memchr(p, c, static_cast<std::size_t>(end - p));
+        return hit != nullptr ? static_cast<const char *>(hit) : end;
+    }
+
+    std::vector<std::string> &Lines;
+    std::string Pending;
+    bool AfterCR = false;
+};
+
+} // namespace
+
+std::string CollapseBlanks(const std::string &S, const std::string &Sep)
+{
+    std::string result;
+    result.reserve(S.size());
+    const std::size_t size = S.size();
+    for (std::size_t p = 0; p < size; ++p) {
+        if (!IsBlank(S[p]))
+            result += S[p];
+        else if (p + 1 < size && !IsBlank(S[p + 1]))
+            result += Sep;
+    }
+    return result;
+}
+
+void CycleDocument::LoadLines(const std::string &path)
+{
+    fileaccess::InputFile file;
+    if (const int err = file.Open(path); err != 0)
+        ThrowOpenError(path, err);
+
+    std::vector<std::string> lines;
+    LineSplitter splitter(lines);
+    const auto buffer = std::make_unique<char[]>(ChunkSize);
+    for (;;) {
+        int err = 0;
+        const long long n = file.Read(buffer.get(), ChunkSize, &err);
+        if (n < 0)
+            ThrowOpenError(path, err);
+        if (n == 0)
+            break;
+        splitter.Feed(buffer.get(), buffer.get() + n);
+    }
+    splitter.Finish();
+    CycleLines = std::move(lines);
+}
+
+void CycleDocument::SaveLines(const std::string &path) const
+{
+    // Qt names files in Unicode; a name that does not survive the trip would
+    // save to some other file than the one the user sees.
+    const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+    if (QFile::encodeName(name).toStdString() != path)
+        ThrowCreateError(path, EILSEQ);
+
+    // Opening the target ourselves first gives the system's own reason when it
+    // cannot be written, in the words the user knows from other programs.
+    bool created = false;
+    if (const int err = fileaccess::ProbeWritable(path, &created); err != 0)
+        ThrowCreateError(path, err);
+
+    // The old file is replaced only after every byte reached the disk, so a
+    // failed save leaves it as it was.
+    QSaveFile file(name);
+    file.setDirectWriteFallback(true);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        const int err = errno != 0 ? errno : EIO;
+        if (created)
+            fileaccess::RemoveFile(path);
+        ThrowCreateError(path, err);
+    }
+
+    std::string chunk;
+    chunk.reserve(ChunkSize);
+    bool ok = true;
+    auto flush = [&] {
+        ok = ok && file.write(chunk.data(), static_cast<qint64>(chunk.size())) == static_cast<qint64>(chunk.size());
+        chunk.clear();
+    };
+    for (const std::string &line : CycleLines) {
+        chunk += line;
+        chunk += "\r\n";
+        if (chunk.size() >= ChunkSize)
+            flush();
+        if (!ok)
+            break;
+    }
+    if (ok && !chunk.empty())
+        flush();
+    if (!ok || !file.commit()) {
+        file.cancelWriting();
+        if (created)
+            fileaccess::RemoveFile(path);
+        throw StreamWriteError();
+    }
+}
+
+std::optional<int> CycleDocument::FindRecordLine(int weather, int time) const
+{
+    int w = 0;
+    int t = 0;
+    const int count = static_cast<int>(CycleLines.size());
+    for (int index = 0; index < count; ++index) {
+        if (IsCommentLine(CycleLines[index]))
+            continue;
+        ++t;
+        if (t == 9) {
+            ++w;
+            t = 1;
+        }
+        if (w == weather && t == time)
+            return index;
+        if (w > weather)
+            break;
+    }
+    return std::nullopt;
+}
+
+std::string CycleDocument::GetRecordLine(int weather, int time) const
+{
+    const std::optional<int> index = FindRecordLine(weather, time);
+    if (!index)
+        return {};
+    // Files are commonly indented to align columns; the indent is layout, not
+    // an empty first value.
+    const std::string &line = CycleLines[*index];
+    const auto first = std::find_if_not(line.begin(), line.end(), IsBlank);
+    return CollapseBlanks(std::string(first, line.end()), " ");
+}
+
+void CycleDocument::ReplaceRecordLine(int index, const std::string &text)
+{
+    CycleLines[static_cast<std::size_t>(index)] = text;
+}

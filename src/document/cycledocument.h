@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The selection lists' entries, in the order records appear in the file.
+extern const std::array<const char *, 23> WeatherTable;
+extern const std::array<const char *, 8> TimeTable;
+
+// Every run of blanks (space, tab) followed by a non-blank becomes one Sep,
+// including a run at the start; a run at the end disappears.
+std::string CollapseBlanks(const std::string &S, const std::string &Sep);
+
+// A time-cycle file held as its lines, without line ends. Lines are bytes as
+// found in the file; nothing is ever converted.
+//
+// Records are addressed by counting data lines (lines without a '/'): data line
+// d is weather d / 8, time d % 8 + 1. Times are numbered 1..8.
+class CycleDocument {
+public:
+    // Replaces CycleLines only once the whole file was read. A line ends at
+    // CR LF, LF or CR. Throws FileOpenError.
+    void LoadLines(const std::string &path);
+
+    // Writes every line followed by CR LF. The file on disk is replaced only
+    // once all bytes are safely written. Throws FileCreateError or
+    // StreamWriteError, in which case the old file is left as it was.
+    void SaveLines(const std::string &path) const;
+
+    // The record's data line with leading blanks dropped and other blank runs
+    // collapsed to single spaces; empty when the address has no data line.
+    [[nodiscard]] std::string GetRecordLine(int weather, int time) const;
+
+    // 0-based index into CycleLines of the record's data line.
+    [[nodiscard]] std::optional<int> FindRecordLine(int weather, int time) const;
+
+    // index must lie in 0..CycleLines.size() - 1.
+    void ReplaceRecordLine(int index, const std::string &text);
+
+    std::vector<std::string> CycleLines;
+    std::string CycleFileName;
+};

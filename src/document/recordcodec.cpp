@@ -1,0 +1,155 @@
+#include "recordcodec.h"
+
+#include "cycledocument.h"
+#include "errors.h"
+#include "strtools.h"
+
+#include <string_view>
+#include <vector>
+
+const std::array<RecordSlot, 25> SlotTable = {{
+    {"Panel1", "Amb:", SlotKind::Colour, 1, 3},
+    {"Panel2", "Amb_Obj:", SlotKind::Colour, 4, 3},
+    {"Panel3", "Dir:", SlotKind::Colour, 7, 3},
+    {"Panel4", "Sky Top:", SlotKind::Colour, 10, 3},
+    {"Panel5", "Sky Bottom:", SlotKind::Colour, 13, 3},
+    {"Panel6", "Sun Core:", SlotKind::Colour, 16, 3},
+    {"Panel7", "Sun Corona:", SlotKind::Colour, 19, 3},
+    {"Edit1", "Sun Size:", SlotKind::Text, 22, 1},
+    {"Edit2", "Sprite Size:", SlotKind::Text, 23, 1},
+    {"Edit3", "Sprite Bright:", SlotKind::Text, 24, 1},
+    {"Edit4", "Shadow:", SlotKind::Text, 25, 1},
+    {"Edit5", "Light Shadow:", SlotKind::Text, 26, 1},
+    {"Edit6", "Pole Shadow:", SlotKind::Text, 27, 1},
+    {"Edit7", "Far Clip:", SlotKind::Text, 28, 1},
+    {"Edit8", "Fog St:", SlotKind::Text, 29, 1},
+    {"Edit9", "Light On Ground:", SlotKind::Text, 30, 1},
+    {"Panel8", "Low Clouds RGB:", SlotKind::Colour, 31, 3},
+    {"Panel9", "Bottom Cloud RGB:", SlotKind::Colour, 34, 3},
+    {"Panel10", "Water RGB Alpha:", SlotKind::Colour, 37, 3},
+    {"Edit10", "Water Alpha:", SlotKind::Text, 40, 1},
+    {"Edit11", "Alpha1:", SlotKind::Text, 41, 1},
+    {"Panel11", "RGB1:", SlotKind::Colour, 42, 3},
+    {"Edit12", "Alpha2:", SlotKind::Text, 45, 1},
+    {"Panel12", "RGB2:", SlotKind::Colour, 46, 3},
+    {"Edit13", "Cloud Alpha:", SlotKind::TextGroup, 49, 4},
+}};
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// A value that would read back as something else: a blank splits it, a slash
+// turns the whole line into a comment, a line break ends the line.
+bool BreaksField(char c)
+{
+    return IsBlank(c) || c == '/' || c == '\r' || c == '\n';
+}
+
+// The text's values: its maximal runs of non-blanks.
+std::vector<std::string_view> Values(std::string_view text)
+{
+    std::vector<std::string_view> values;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsBlank(text[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !IsBlank(text[i]))
+            ++i;
+        if (i > start)
+            values.push_back(text.substr(start, i - start));
+    }
+    return values;
+}
+
+bool IsSingleValue(std::string_view value)
+{
+    if (value.empty())
+        return false;
+    for (const char c : value) {
+        if (BreaksField(c))
+            return false;
+    }
+    return true;
+}
+
+std::string EncodeText(const RecordSlot &slot, const std::string &text)
+{
+    const std::vector<std::string_view> values = Values(text);
+    if (slot.Kind == SlotKind::Text) {
+        if (values.size() != 1 || !IsSingleValue(values.front()))
+            throw FieldValueError(std::string(slot.Caption) + " needs exactly one value");
+        return std::string(values.front());
+    }
+    const auto wanted = static_cast<std::size_t>(slot.FieldCount);
+    bool valid = values.size() == wanted;
+    for (const std::string_view value : values)
+        valid = valid && IsSingleValue(value);
+    if (!valid)
+        throw FieldValueError(std::string(slot.Caption) + " needs exactly four values");
+    std::string joined;
+    for (const std::string_view value : values) {
+        if (!joined.empty())
+            joined += ' ';
+        joined += value;
+    }
+    return joined;
+}
+
+} // namespace
+
+void DecodeRecord(const std::string &line,
+                  const std::function<void(int slot, const SlotValue &value)> &deliver)
+{
+    // One split serves all 52 lookups; fields past the end read as empty.
+    const TTextInfo info(line, " ", 1);
+    auto field = [&info](int n) { return n <= info.Count ? info.GetField(n) : std::string(); };
+
+    for (int slot = 0; slot < static_cast<int>(SlotTable.size()); ++slot) {
+        const RecordSlot &layout = SlotTable[static_cast<std::size_t>(slot)];
+        const int k = layout.FirstField;
+        switch (layout.Kind) {
+        case SlotKind::Colour:
+            deliver(slot, SlotValue(RgbTextToColor(field(k), field(k + 1), field(k + 2))));
+            break;
+        case SlotKind::Text:
+            deliver(slot, SlotValue(field(k)));
+            break;
+        case SlotKind::TextGroup: {
+            std::string group = field(k);
+            for (int n = k + 1; n < k + layout.FieldCount; ++n)
+                group += ' ' + field(n);
+            deliver(slot, SlotValue(std::move(group)));
+            break;
+        }
+        }
+    }
+}
+
+std::string EncodeRecord(const SlotValues &slots)
+{
+    std::string line;
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+        if (slot > 0)
+            line += ' ';
+        const RecordSlot &layout = SlotTable[slot];
+        if (layout.Kind == SlotKind::Colour)
+            line += ColorToRgbText(std::get<ColourValue>(slots[slot]));
+        else
+            line += EncodeText(layout, std::get<std::string>(slots[slot]));
+    }
+    return line;
+}
+
+bool WriteBackRecord(CycleDocument &doc, int weather, int time, const SlotValues &slots)
+{
+    const std::optional<int> index = doc.FindRecordLine(weather, time);
+    if (!index)
+        return false;
+    doc.ReplaceRecordLine(*index, EncodeRecord(slots));
+    return true;
+}
