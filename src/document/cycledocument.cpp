@@ -2,7 +2,6 @@
 
 #include "errors.h"
 #include "fileaccess.h"
-#include "strtools.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -35,9 +34,12 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// Any slash makes a comment line. Same answer as
+// FindCharOutside(line, line, "/") != 0, without building two byte sets per
+// line on every record lookup.
 bool IsCommentLine(const std::string &line)
 {
-    return FindCharOutside(line, line, "/") != 0;
+    return line.find('/') != std::string::npos;
 }
 
 std::string FileMessage(const char *what, const std::string &path, int err)
