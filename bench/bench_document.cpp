@@ -226,8 +226,9 @@ void ReportPeakMemory()
     if (fields != 1 || peak < 0)
         return;
     const double fileMiB = static_cast<double>(Big().bytes) / (1024.0 * 1024.0);
-    std::printf("Peak memory of load + save: %.1f MiB for a %.1f MiB file (%.2fx the file)\n", peak / 1024.0,
-                fileMiB, (peak / 1024.0) / fileMiB);
+    const double peakMiB = static_cast<double>(peak) / 1024.0;
+    std::printf("Peak memory of load + save: %.1f MiB for a %.1f MiB file (%.2fx the file)\n", peakMiB, fileMiB,
+                peakMiB / fileMiB);
 }
 #endif
 
