@@ -6,6 +6,9 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 # Debian packages every build needs.
 BUILD_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev libbenchmark-dev)
+# What the checks need on top: a display for the GUI tests, clang with its
+# fuzzing and sanitizer runtime, and the linters.
+CHECK_PACKAGES=(xvfb xauth clang libclang-rt-14-dev clang-format clang-tidy dpkg-dev file)
 
 # Installs the named Debian packages that are missing, updating the package
 # lists first; does nothing when all are there.
