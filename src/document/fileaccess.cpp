@@ -112,6 +112,10 @@ int ProbeWritable(const std::string &path, bool *created)
         *created = true;
     } else if (errno == EEXIST) {
         fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        // The name exists but what it names does not: a symbolic link to a
+        // file not made yet. The save creates that file through the link.
+        if (fd < 0 && errno == ENOENT)
+            return 0;
     }
     if (fd < 0)
         return errno;
