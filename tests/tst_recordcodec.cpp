@@ -1,0 +1,427 @@
+#include "cycledocument.h"
+#include "errors.h"
+#include "recordcodec.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The record layout written out independently of the code under test.
+struct Layout {
+    const char *Control;
+    const char *Caption;
+    SlotKind Kind;
+    int FirstField;
+    int FieldCount;
+};
+
+constexpr Layout Expected[25] = {
+    {"Panel1", "Amb:", SlotKind::Colour, 1, 3},
+    {"Panel2", "Amb_Obj:", SlotKind::Colour, 4, 3},
+    {"Panel3", "Dir:", SlotKind::Colour, 7, 3},
+    {"Panel4", "Sky Top:", SlotKind::Colour, 10, 3},
+    {"Panel5", "Sky Bottom:", SlotKind::Colour, 13, 3},
+    {"Panel6", "Sun Core:", SlotKind::Colour, 16, 3},
+    {"Panel7", "Sun Corona:", SlotKind::Colour, 19, 3},
+    {"Edit1", "Sun Size:", SlotKind::Text, 22, 1},
+    {"Edit2", "Sprite Size:", SlotKind::Text, 23, 1},
+    {"Edit3", "Sprite Bright:", SlotKind::Text, 24, 1},
+    {"Edit4", "Shadow:", SlotKind::Text, 25, 1},
+    {"Edit5", "Light Shadow:", SlotKind::Text, 26, 1},
+    {"Edit6", "Pole Shadow:", SlotKind::Text, 27, 1},
+    {"Edit7", "Far Clip:", SlotKind::Text, 28, 1},
+    {"Edit8", "Fog St:", SlotKind::Text, 29, 1},
+    {"Edit9", "Light On Ground:", SlotKind::Text, 30, 1},
+    {"Panel8", "Low Clouds RGB:", SlotKind::Colour, 31, 3},
+    {"Panel9", "Bottom Cloud RGB:", SlotKind::Colour, 34, 3},
+    {"Panel10", "Water RGB Alpha:", SlotKind::Colour, 37, 3},
+    {"Edit10", "Water Alpha:", SlotKind::Text, 40, 1},
+    {"Edit11", "Alpha1:", SlotKind::Text, 41, 1},
+    {"Panel11", "RGB1:", SlotKind::Colour, 42, 3},
+    {"Edit12", "Alpha2:", SlotKind::Text, 45, 1},
+    {"Panel12", "RGB2:", SlotKind::Colour, 46, 3},
+    {"Edit13", "Cloud Alpha:", SlotKind::TextGroup, 49, 4},
+};
+
+// The numbers from..to separated by sep.
+std::string Numbers(int from, int to, const std::string &sep = " ")
+{
+    std::string line;
+    for (int n = from; n <= to; ++n) {
+        if (n > from)
+            line += sep;
+        line += std::to_string(n);
+    }
+    return line;
+}
+
+const std::string Numbered = Numbers(1, 52);
+
+struct Delivery {
+    QList<int> Slots;
+    std::vector<SlotValue> Values;
+};
+
+Delivery Decode(const std::string &line)
+{
+    Delivery d;
+    DecodeRecord(line, [&d](int slot, const SlotValue &value) {
+        d.Slots.push_back(slot);
+        d.Values.push_back(value);
+    });
+    return d;
+}
+
+SlotValues ToSlots(const Delivery &d)
+{
+    SlotValues record;
+    for (qsizetype i = 0; i < d.Slots.size(); ++i)
+        record[static_cast<std::size_t>(d.Slots[i])] = d.Values[static_cast<std::size_t>(i)];
+    return record;
+}
+
+QList<int> FirstSlots(int n)
+{
+    QList<int> order;
+    for (int i = 0; i < n; ++i)
+        order.push_back(i);
+    return order;
+}
+
+// The values the line 1 2 ... 52 stands for, from the layout alone.
+SlotValues NumberedSlots()
+{
+    SlotValues record;
+    for (int i = 0; i < 25; ++i) {
+        const Layout &l = Expected[i];
+        const int k = l.FirstField;
+        if (l.Kind == SlotKind::Colour)
+            record[i] = ColourValue(k + 256 * (k + 1) + 65536 * (k + 2));
+        else if (l.Kind == SlotKind::Text)
+            record[i] = std::to_string(k);
+        else
+            record[i] = Numbers(k, k + 3);
+    }
+    return record;
+}
+
+QByteArray Show(const SlotValue &value)
+{
+    if (const auto *colour = std::get_if<ColourValue>(&value))
+        return "colour " + QByteArray::number(*colour, 16);
+    return "text '" + QByteArray::fromStdString(std::get<std::string>(value)) + "'";
+}
+
+QByteArrayList Show(const SlotValues &record)
+{
+    QByteArrayList shown;
+    for (const SlotValue &value : record)
+        shown << Show(value);
+    return shown;
+}
+
+QByteArrayList Show(const std::vector<std::string> &lines)
+{
+    QByteArrayList shown;
+    for (const std::string &line : lines)
+        shown << QByteArray::fromStdString(line);
+    return shown;
+}
+
+} // namespace
+
+class TestRecordCodec : public QObject {
+    Q_OBJECT
+
+private slots:
+    void slotTable();
+    void decodeDeliversEverySlotInOrder();
+    void decodeSingleSlot_data();
+    void decodeSingleSlot();
+    void decodeStopsAtFailingSlot_data();
+    void decodeStopsAtFailingSlot();
+    void documentRecordsDecodeAlike_data();
+    void documentRecordsDecodeAlike();
+
+    void encodeNumberedSlots();
+    void encodeTrimsAndJoins();
+    void encodeRefusesTextsThatBreakTheLine_data();
+    void encodeRefusesTextsThatBreakTheLine();
+
+    void writeBackRewritesOnlyTheRecord();
+    void writeBackOnTheFirstLine();
+    void writeBackWithoutRecordChangesNothing();
+    void refusedWriteBackChangesNothing();
+};
+
+void TestRecordCodec::slotTable()
+{
+    for (int i = 0; i < 25; ++i) {
+        const RecordSlot &got = SlotTable[static_cast<std::size_t>(i)];
+        const Layout &want = Expected[i];
+        QCOMPARE(QByteArray(got.Control), QByteArray(want.Control));
+        QCOMPARE(QByteArray(got.Caption), QByteArray(want.Caption));
+        QCOMPARE(got.Kind, want.Kind);
+        QCOMPARE(got.FirstField, want.FirstField);
+        QCOMPARE(got.FieldCount, want.FieldCount);
+    }
+}
+
+void TestRecordCodec::decodeDeliversEverySlotInOrder()
+{
+    const Delivery d = Decode(Numbered);
+    QCOMPARE(d.Slots, FirstSlots(25));
+    QCOMPARE(Show(ToSlots(d)), Show(NumberedSlots()));
+
+    // The examples as one would check them by hand.
+    QCOMPARE(std::get<ColourValue>(d.Values[0]), ColourValue{1 + 2 * 256 + 3 * 65536});
+    QCOMPARE(std::get<std::string>(d.Values[7]), std::string("22"));
+    QCOMPARE(std::get<std::string>(d.Values[15]), std::string("30"));
+    QCOMPARE(std::get<std::string>(d.Values[19]), std::string("40"));
+    QCOMPARE(std::get<std::string>(d.Values[22]), std::string("45"));
+    QCOMPARE(std::get<std::string>(d.Values[24]), std::string("49 50 51 52"));
+}
+
+void TestRecordCodec::decodeSingleSlot_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QByteArray>("value");
+
+    const QByteArray numbered = QByteArray::fromStdString(Numbered);
+    QTest::newRow("51 fields: group ends in a space")
+        << QByteArray::fromStdString(Numbers(1, 51)) << 24 << QByteArray("text '49 50 51 '");
+    QTest::newRow("48 fields: group of empty pieces")
+        << QByteArray::fromStdString(Numbers(1, 48)) << 24 << QByteArray("text '   '");
+    QTest::newRow("field 53 ignored") << QByteArray::fromStdString(Numbers(1, 60)) << 24
+                                      << QByteArray("text '49 50 51 52'");
+    QTest::newRow("components keep their low byte")
+        << QByteArray("300 -1 $1FF ") + numbered.mid(6) << 0 << QByteArray("colour ffff2c");
+    QTest::newRow("text kept as it stands")
+        << QByteArray(numbered).replace(" 28 ", " far/x ") << 13 << QByteArray("text 'far/x'");
+    QTest::newRow("two spaces give an empty text")
+        << QByteArray::fromStdString(Numbers(1, 21) + "  " + Numbers(23, 52)) << 7 << QByteArray("text ''");
+}
+
+void TestRecordCodec::decodeSingleSlot()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, slot);
+    QFETCH(QByteArray, value);
+
+    const Delivery d = Decode(line.toStdString());
+    QCOMPARE(d.Slots, FirstSlots(25));
+    QCOMPARE(Show(d.Values[static_cast<std::size_t>(slot)]), value);
+}
+
+void TestRecordCodec::decodeStopsAtFailingSlot_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("delivered");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("field 2 not a number") << QByteArray::fromStdString("1 abc " + Numbers(3, 52)) << 0
+                                          << QByteArray("'abc' is not a valid integer value");
+    QTest::newRow("empty line") << QByteArray() << 0 << QByteArray("'' is not a valid integer value");
+    QTest::newRow("leading separator") << QByteArray::fromStdString(" " + Numbered) << 0
+                                       << QByteArray("'' is not a valid integer value");
+    QTest::newRow("low clouds") << QByteArray::fromStdString(Numbers(1, 30) + " x " + Numbers(32, 52)) << 16
+                                << QByteArray("'x' is not a valid integer value");
+    QTest::newRow("last colour") << QByteArray::fromStdString(Numbers(1, 47) + " 1.5 " + Numbers(49, 52)) << 23
+                                 << QByteArray("'1.5' is not a valid integer value");
+    QTest::newRow("line ends before RGB1") << QByteArray::fromStdString(Numbers(1, 40)) << 21
+                                           << QByteArray("'' is not a valid integer value");
+}
+
+void TestRecordCodec::decodeStopsAtFailingSlot()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, delivered);
+    QFETCH(QByteArray, message);
+
+    QList<int> seen;
+    try {
+        DecodeRecord(line.toStdString(), [&seen](int slot, const SlotValue &) { seen.push_back(slot); });
+        QFAIL("decoded");
+    } catch (const ConversionError &e) {
+        QCOMPARE(QByteArray(e.what()), message);
+    }
+    QCOMPARE(seen, FirstSlots(delivered));
+}
+
+void TestRecordCodec::documentRecordsDecodeAlike_data()
+{
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("tabs and runs of spaces") << QByteArray::fromStdString(Numbers(1, 52, "\t \t") + "  ");
+    QTest::newRow("indented with spaces") << QByteArray::fromStdString("    " + Numbered);
+    QTest::newRow("indented with tabs") << QByteArray::fromStdString("\t\t" + Numbers(1, 52, "\t"));
+}
+
+// What the document hands over decodes as the plain single-spaced record,
+// however the file lays out its columns.
+void TestRecordCodec::documentRecordsDecodeAlike()
+{
+    QFETCH(QByteArray, line);
+
+    CycleDocument doc;
+    doc.CycleLines = {"// columns", line.toStdString()};
+    Delivery d;
+    QVERIFY_THROWS_NO_EXCEPTION(d = Decode(doc.GetRecordLine(0, 1)));
+    QCOMPARE(Show(ToSlots(d)), Show(NumberedSlots()));
+}
+
+void TestRecordCodec::encodeNumberedSlots()
+{
+    QCOMPARE(EncodeRecord(NumberedSlots()), Numbered);
+    QCOMPARE(EncodeRecord(ToSlots(Decode(Numbered))), Numbered);
+}
+
+void TestRecordCodec::encodeTrimsAndJoins()
+{
+    SlotValues record = NumberedSlots();
+    record[0] = ColourValue{0xFF00000F}; // a swatch never given a colour
+    record[3] = ColourValue{0x00FFFFFF};
+    record[7] = std::string("\t 1.5 ");
+    record[13] = std::string("abc"); // texts are not checked to be numbers
+    record[19] = std::string("-");
+    record[24] = std::string("  0.1\t0.2    0.3 \t 0.4 ");
+
+    std::string expected = "15 0 0 " + Numbers(4, 9) + " 255 255 255 " + Numbers(13, 21) + " 1.5 "
+                           + Numbers(23, 27) + " abc " + Numbers(29, 39) + " - " + Numbers(41, 48)
+                           + " 0.1 0.2 0.3 0.4";
+    QCOMPARE(EncodeRecord(record), expected);
+}
+
+void TestRecordCodec::encodeRefusesTextsThatBreakTheLine_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("message");
+
+    const QByteArray farClip("Far Clip: needs exactly one value");
+    QTest::newRow("empty") << 13 << QByteArray() << farClip;
+    QTest::newRow("only blanks") << 13 << QByteArray(" \t ") << farClip;
+    QTest::newRow("two values") << 13 << QByteArray("1 2") << farClip;
+    QTest::newRow("tab between") << 13 << QByteArray("1\t2") << farClip;
+    QTest::newRow("slash") << 13 << QByteArray("1/2") << farClip;
+    QTest::newRow("lone slash") << 13 << QByteArray("/") << farClip;
+    QTest::newRow("CR") << 13 << QByteArray("1\r") << farClip;
+    QTest::newRow("LF") << 13 << QByteArray("1\n2") << farClip;
+    QTest::newRow("first text slot") << 7 << QByteArray() << QByteArray("Sun Size: needs exactly one value");
+    QTest::newRow("light on ground") << 15 << QByteArray("a b")
+                                     << QByteArray("Light On Ground: needs exactly one value");
+    QTest::newRow("last single text slot") << 22 << QByteArray("x/")
+                                           << QByteArray("Alpha2: needs exactly one value");
+
+    const QByteArray group("Cloud Alpha: needs exactly four values");
+    QTest::newRow("group empty") << 24 << QByteArray() << group;
+    QTest::newRow("group of three") << 24 << QByteArray("1 2 3") << group;
+    QTest::newRow("group of five") << 24 << QByteArray("1 2 3 4 5") << group;
+    QTest::newRow("group with a slash") << 24 << QByteArray("1 2 3 4/") << group;
+    QTest::newRow("group with a line break") << 24 << QByteArray("1 2\n3 4") << group;
+    QTest::newRow("group with a CR") << 24 << QByteArray("1 2 3 4\r") << group;
+}
+
+void TestRecordCodec::encodeRefusesTextsThatBreakTheLine()
+{
+    QFETCH(int, slot);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, message);
+
+    SlotValues record = NumberedSlots();
+    record[static_cast<std::size_t>(slot)] = text.toStdString();
+    try {
+        EncodeRecord(record);
+        QFAIL("encoded");
+    } catch (const FieldValueError &e) {
+        QCOMPARE(QByteArray(e.what()), message);
+    }
+}
+
+void TestRecordCodec::writeBackRewritesOnlyTheRecord()
+{
+    const std::string wide = "\t" + Numbers(1, 52, " \t ") + " 53 54 // trailing note";
+    const std::string tabbed = Numbers(1, 52, "\t") + "\t53\t54\t";
+    CycleDocument doc;
+    // Record (0, 2) is the tab-separated line: the line with a note is a
+    // comment, and the empty line is record (0, 1).
+    doc.CycleLines = {"// header", wide, "", "/ another comment", tabbed, "a b c"};
+    QCOMPARE(doc.FindRecordLine(0, 2), std::optional<int>(4));
+
+    SlotValues values;
+    QVERIFY_THROWS_NO_EXCEPTION(values = ToSlots(Decode(doc.GetRecordLine(0, 2))));
+    QCOMPARE(Show(values), Show(NumberedSlots()));
+    values[3] = ColourValue{0x000080FF};
+    values[13] = std::string(" 900 ");
+    QVERIFY(WriteBackRecord(doc, 0, 2, values));
+
+    const std::string written = Numbers(1, 9) + " 255 128 0 " + Numbers(13, 27) + " 900 " + Numbers(29, 52);
+    QCOMPARE(Show(doc.CycleLines), Show(std::vector<std::string>{"// header", wide, "", "/ another comment",
+                                                                 written, "a b c"}));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = dir.filePath(QStringLiteral("timecyc.dat")).toStdString();
+    QVERIFY_THROWS_NO_EXCEPTION(doc.SaveLines(path));
+    CycleDocument reloaded;
+    QVERIFY_THROWS_NO_EXCEPTION(reloaded.LoadLines(path));
+    QCOMPARE(Show(reloaded.CycleLines), Show(doc.CycleLines));
+    SlotValues expected = values;
+    expected[13] = std::string("900");
+    Delivery d;
+    QVERIFY_THROWS_NO_EXCEPTION(d = Decode(reloaded.GetRecordLine(0, 2)));
+    QCOMPARE(Show(ToSlots(d)), Show(expected));
+}
+
+// Index 0 is a real line, not "no record".
+void TestRecordCodec::writeBackOnTheFirstLine()
+{
+    CycleDocument doc;
+    doc.CycleLines = {"  " + Numbers(1, 52, "  "), "// after"};
+    QVERIFY(WriteBackRecord(doc, 0, 1, NumberedSlots()));
+    QCOMPARE(Show(doc.CycleLines), Show(std::vector<std::string>{Numbered, "// after"}));
+}
+
+void TestRecordCodec::writeBackWithoutRecordChangesNothing()
+{
+    const std::vector<std::string> lines = {"// only", Numbered, "/ comments"};
+    SlotValues broken = NumberedSlots();
+    broken[13] = std::string(); // would be refused, but the address is checked first
+
+    for (const auto &[weather, time] : {std::pair{0, 2}, std::pair{1, 1}, std::pair{-1, 1}, std::pair{0, 0},
+                                        std::pair{0, 9}}) {
+        CycleDocument doc;
+        doc.CycleLines = lines;
+        QVERIFY(!WriteBackRecord(doc, weather, time, NumberedSlots()));
+        QVERIFY(!WriteBackRecord(doc, weather, time, broken));
+        QCOMPARE(Show(doc.CycleLines), Show(lines));
+    }
+    CycleDocument empty;
+    QVERIFY(!WriteBackRecord(empty, 0, 1, NumberedSlots()));
+    QVERIFY(empty.CycleLines.empty());
+}
+
+void TestRecordCodec::refusedWriteBackChangesNothing()
+{
+    const std::vector<std::string> lines = {"// header", "\t" + Numbers(1, 52, "\t"), Numbered};
+    SlotValues record = NumberedSlots();
+    record[24] = std::string("1 2 3");
+
+    CycleDocument doc;
+    doc.CycleLines = lines;
+    try {
+        WriteBackRecord(doc, 0, 1, record);
+        QFAIL("written back");
+    } catch (const FieldValueError &e) {
+        QCOMPARE(QByteArray(e.what()), QByteArray("Cloud Alpha: needs exactly four values"));
+    }
+    QCOMPARE(Show(doc.CycleLines), Show(lines));
+}
+
+QTEST_APPLESS_MAIN(TestRecordCodec)
+#include "tst_recordcodec.moc"
