@@ -242,6 +242,10 @@ void TestFaults::cleanup()
         if (entry.is_directory(error) && !entry.is_symlink(error))
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
     }
+    // Qt cannot name files whose names are not UTF-8, so it could not remove
+    // them either.
+    for (const fs::directory_entry &entry : fs::directory_iterator(Root, error))
+        fs::remove_all(entry.path(), error);
     delete Scratch;
     Scratch = nullptr;
 }
