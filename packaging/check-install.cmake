@@ -1,0 +1,106 @@
+# Installs the build into a staging folder as a package manager would
+# (DESTDIR, prefix /usr) and checks that everything lands where a desktop
+# looks for it; then builds the Debian package and checks what it declares.
+#
+#   cmake -DBUILD_DIR=<build> -DSTAGING=<scratch folder> -DCPACK=<cpack>
+#         [-DDPKG_DEB=<dpkg-deb>] -P check-install.cmake
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var BUILD_DIR STAGING CPACK)
+    if(NOT ${var})
+        message(FATAL_ERROR "${var} is not set")
+    endif()
+endforeach()
+
+function(fail)
+    string(JOIN "" text ${ARGN})
+    message(FATAL_ERROR "${text}")
+endfunction()
+
+file(REMOVE_RECURSE "${STAGING}")
+set(root "${STAGING}/root")
+
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env "DESTDIR=${root}" ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr
+    RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+    fail("cmake --install failed: ${status}")
+endif()
+
+# Exactly these files, and nothing installed outside /usr.
+file(GLOB_RECURSE installed RELATIVE "${root}" LIST_DIRECTORIES false "${root}/*")
+list(SORT installed)
+set(expected
+    usr/bin/quorvane
+    usr/share/applications/quorvane.desktop
+    usr/share/icons/hicolor/scalable/apps/quorvane.svg)
+if(NOT installed STREQUAL expected)
+    fail("installed files differ\n  expected: ${expected}\n  found:    ${installed}")
+endif()
+
+# The program is a native executable a user may run.
+file(READ "${root}/usr/bin/quorvane" magic LIMIT 4 HEX)
+if(NOT magic STREQUAL "7f454c46")
+    fail("usr/bin/quorvane is not an ELF executable")
+endif()
+execute_process(COMMAND test -x "${root}/usr/bin/quorvane" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    fail("usr/bin/quorvane is not executable")
+endif()
+
+# The menu entry starts that program with that icon, sits under Utility, and
+# claims no file type: *.dat belongs to many programs.
+file(READ "${root}/usr/share/applications/quorvane.desktop" entry)
+foreach(line "\\[Desktop Entry\\]" "Type=Application" "Name=Quorvane" "Exec=quorvane" "Icon=quorvane"
+             "Terminal=false" "Categories=([^\n]*;)?Utility;[^\n]*")
+    if(NOT entry MATCHES "(^|\n)${line}\n")
+        fail("desktop entry has no line matching ${line}")
+    endif()
+endforeach()
+if(entry MATCHES "(^|\n)MimeType=")
+    fail("desktop entry claims file types")
+endif()
+
+file(READ "${root}/usr/share/icons/hicolor/scalable/apps/quorvane.svg" icon)
+if(NOT icon MATCHES "<svg[^>]*xmlns=\"http://www.w3.org/2000/svg\"")
+    fail("the icon is not an SVG image")
+endif()
+
+if(NOT DPKG_DEB)
+    message(STATUS "dpkg-deb not found: Debian package not checked")
+    return()
+endif()
+
+execute_process(
+    COMMAND "${CPACK}" -G DEB --config "${BUILD_DIR}/CPackConfig.cmake" -B "${STAGING}/package"
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+    fail("cpack failed:\n${output}")
+endif()
+file(GLOB debs "${STAGING}/package/*.deb")
+list(LENGTH debs count)
+if(NOT count EQUAL 1)
+    fail("expected one package, found: ${debs}")
+endif()
+
+execute_process(COMMAND "${DPKG_DEB}" --field "${debs}" Package Depends
+                OUTPUT_VARIABLE fields RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    fail("dpkg-deb cannot read ${debs}")
+endif()
+message(STATUS "package fields:\n${fields}")
+if(NOT fields MATCHES "Package: quorvane\n")
+    fail("package is not named quorvane")
+endif()
+foreach(dependency libqt6widgets6 libqt6gui6 libqt6core6)
+    if(NOT fields MATCHES "Depends:.*[ ,]${dependency} \\(>= [0-9]")
+        fail("package does not depend on a version of ${dependency}")
+    endif()
+endforeach()
+
+execute_process(COMMAND "${DPKG_DEB}" --contents "${debs}" OUTPUT_VARIABLE contents)
+foreach(file ${expected})
+    if(NOT contents MATCHES " \\./${file}\n")
+        fail("package lacks /${file}")
+    endif()
+endforeach()
