@@ -80,13 +80,16 @@ extern "C" const char *__asan_default_options()
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     // Saving syncs the file to disk; on a memory file system that costs
-    // nothing, which multiplies the executions per second.
+    // nothing, which multiplies the executions per second. scripts/fuzz names
+    // such a folder, so that it can clear away what a crashed run leaves.
     std::error_code error;
+    const char *given = std::getenv("QUORVANE_FUZZ_SCRATCH");
     const std::filesystem::path memory = "/dev/shm";
-    const std::filesystem::path base =
-        std::filesystem::is_directory(memory, error) && access("/dev/shm", W_OK) == 0
-            ? memory
-            : std::filesystem::temp_directory_path();
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    if (given != nullptr && *given != '\0')
+        base = given;
+    else if (std::filesystem::is_directory(memory, error) && access("/dev/shm", W_OK) == 0)
+        base = memory;
     std::string pattern = (base / "quorvane-fuzz-XXXXXX").string();
     FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
     ScratchDir = pattern;
