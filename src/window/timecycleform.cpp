@@ -1,0 +1,360 @@
+#include "timecycleform.h"
+
+#include "colourswatch.h"
+#include "dropdowncombo.h"
+#include "errors.h"
+#include "ui_timecycleform.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+
+#include <string>
+
+namespace {
+
+constexpr Qt::WindowFlags WindowButtons = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                                          | Qt::WindowCloseButtonHint;
+
+// Text crosses between the file and the edit boxes byte for byte: each byte is
+// the character with the same number.
+QString FromBytes(const std::string &bytes)
+{
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string ToBytes(const QString &text)
+{
+    return text.toLatin1().toStdString();
+}
+
+// Paths travel to the document in the file system's own encoding.
+std::string PathBytes(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QColor ToQColor(ColourValue colour)
+{
+    return {static_cast<int>(colour & 0xFFU), static_cast<int>((colour >> 8) & 0xFFU),
+            static_cast<int>((colour >> 16) & 0xFFU)};
+}
+
+ColourValue ToColourValue(const QColor &colour)
+{
+    return static_cast<ColourValue>(colour.red()) | (static_cast<ColourValue>(colour.green()) << 8)
+           | (static_cast<ColourValue>(colour.blue()) << 16);
+}
+
+// The swatch shows the colour and, for reading without a colour picker, the
+// three numbers the file will hold for it.
+void SetSwatchColour(TColourSwatch *swatch, ColourValue colour)
+{
+    swatch->setColour(ToQColor(colour));
+    swatch->setToolTip(FromBytes(ColorToRgbText(colour)));
+}
+
+} // namespace
+
+QString ErrorBoxText(const std::exception &error)
+{
+    std::string message = error.what();
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
+        message += '.';
+    // File messages carry a path in the file system's encoding; every other
+    // message quotes the file's own bytes, shown as the edit boxes show them.
+    if (dynamic_cast<const FileOpenError *>(&error) != nullptr
+        || dynamic_cast<const FileCreateError *>(&error) != nullptr)
+        return QFile::decodeName(QByteArray::fromStdString(message));
+    return FromBytes(message);
+}
+
+TTimeCycleForm::TTimeCycleForm(QWidget *parent)
+    : QWidget(parent, WindowButtons), OpenDialog1(this), SaveDialog1(this), ColorDlg(this),
+      ui(std::make_unique<Ui::TTimeCycleForm>())
+{
+    ui->setupUi(this);
+    // uic gives a top-level form only its size; the place is set here.
+    move(184, 100);
+
+    // Labels fit their captions in whatever font stands in for the form's.
+    for (QLabel *label :
+         {ui->Label1,  ui->Label2,  ui->Label3,  ui->Label4,  ui->Label5,  ui->Label6,  ui->Label7,
+          ui->Label8,  ui->Label9,  ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14,
+          ui->Label15, ui->Label16, ui->Label17, ui->Label18, ui->Label19, ui->Label20, ui->Label21,
+          ui->Label22, ui->Label23, ui->Label24, ui->Label25, ui->Label26, ui->Label27})
+        label->adjustSize();
+
+    // "&Save" and "&Save As" share their access letter; Alt+S belongs to Save
+    // alone, so it saves at once instead of only moving the focus between the
+    // two buttons.
+    ui->Button3->setShortcut(QKeySequence());
+
+    for (const char *weather : WeatherTable)
+        ui->WComboBox->addItem(QString::fromLatin1(weather));
+    for (const char *time : TimeTable)
+        ui->TimeComboBox->addItem(QString::fromLatin1(time));
+    // Filling a list selects its first entry; nothing is selected until a
+    // file has loaded.
+    ui->WComboBox->setCurrentIndex(-1);
+    ui->TimeComboBox->setCurrentIndex(-1);
+
+    for (std::size_t slot = 0; slot < SlotTable.size(); ++slot) {
+        auto *control =
+            findChild<QWidget *>(QString::fromLatin1(SlotTable[slot].Control), Qt::FindDirectChildrenOnly);
+        SlotSwatch[slot] = qobject_cast<TColourSwatch *>(control);
+        SlotEdit[slot] = qobject_cast<QLineEdit *>(control);
+        Q_ASSERT((SlotSwatch[slot] != nullptr) != (SlotEdit[slot] != nullptr));
+    }
+    Swatches = {ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel4,  ui->Panel5,  ui->Panel6,
+                ui->Panel7, ui->Panel8, ui->Panel9, ui->Panel10, ui->Panel11, ui->Panel12};
+
+    for (QFileDialog *dialog : {&OpenDialog1, &SaveDialog1}) {
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        // A name that does not exist yet is accepted as typed, without a
+        // suffix added.
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setNameFilter(QStringLiteral("*.dat"));
+        // "timecyc.dat" at first means the one in the current folder, not in
+        // whatever folder an earlier file dialog of the process visited.
+        dialog->setDirectory(QDir::currentPath());
+    }
+    OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
+    SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1.setOption(QFileDialog::DontConfirmOverwrite);
+    ColorDlg.setOption(QColorDialog::DontUseNativeDialog);
+
+    BindEvents();
+}
+
+TTimeCycleForm::~TTimeCycleForm() = default;
+
+void TTimeCycleForm::BindEvents()
+{
+    for (TDropDownCombo *list : {ui->WComboBox, ui->TimeComboBox}) {
+        // Only the user's own choice counts as a change; selecting rows from
+        // here fires nothing.
+        connect(list, &QComboBox::activated, this, [this] { Guard(&TTimeCycleForm::WComboBoxChange); });
+        connect(list, &TDropDownCombo::dropDown, this, [this, list] {
+            if (!Guard(&TTimeCycleForm::TimeComboBoxDropDown))
+                list->refuseDropDown();
+        });
+    }
+
+    using Handler = void (TTimeCycleForm::*)();
+    const std::array<Handler, 12> panelClicks = {
+        &TTimeCycleForm::Panel1Click,  &TTimeCycleForm::Panel2Click,  &TTimeCycleForm::Panel3Click,
+        &TTimeCycleForm::Panel4Click,  &TTimeCycleForm::Panel5Click,  &TTimeCycleForm::Panel6Click,
+        &TTimeCycleForm::Panel7Click,  &TTimeCycleForm::Panel8Click,  &TTimeCycleForm::Panel9Click,
+        &TTimeCycleForm::Panel10Click, &TTimeCycleForm::Panel11Click, &TTimeCycleForm::Panel12Click,
+    };
+    for (std::size_t n = 0; n < Swatches.size(); ++n) {
+        const Handler click = panelClicks[n];
+        connect(Swatches[n], &TColourSwatch::clicked, this, [this, click] { Guard(click); });
+    }
+
+    connect(ui->Button1, &QPushButton::clicked, this, [this] { Guard(&TTimeCycleForm::Button1Click); });
+    connect(ui->Button2, &QPushButton::clicked, this, [this] { Guard(&TTimeCycleForm::Button2Click); });
+    connect(ui->Button3, &QPushButton::clicked, this, [this] { Guard(&TTimeCycleForm::Button3Click); });
+}
+
+bool TTimeCycleForm::Guard(void (TTimeCycleForm::*handler)())
+{
+    try {
+        (this->*handler)();
+        return true;
+    } catch (const std::exception &error) {
+        // Plain text: a quoted path or value must never be read as markup.
+        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle), ErrorBoxText(error),
+                        QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return false;
+    }
+}
+
+// Start-up belongs before the window appears: the open dialog, and any error
+// box, come first, and the window shows afterwards whatever happened. A
+// showEvent() would come too late for that, as the window is already on its way
+// to the screen then, and having main() run it would leave a form that is not
+// whole until someone remembers the extra call.
+void TTimeCycleForm::setVisible(bool visible)
+{
+    if (visible && !FormShown) {
+        FormShown = true;
+        Guard(&TTimeCycleForm::FormShow);
+    }
+    QWidget::setVisible(visible);
+}
+
+void TTimeCycleForm::FormShow()
+{
+    Doc = CycleDocument();
+    Shown.reset();
+    const std::optional<QString> path = RunFileDialog(OpenDialog1, OpenFileName);
+    // A cancelled dialog leaves no name; the load reports that as it reports
+    // any file it cannot open.
+    LoadDocument(path.value_or(QString()));
+    SelectFirstRecord();
+    WComboBoxChange();
+}
+
+void TTimeCycleForm::WComboBoxChange()
+{
+    // The record on show is stored before another replaces it, whichever way
+    // the selection moved: by the opened list, the keyboard or the wheel.
+    try {
+        WriteBack();
+    } catch (...) {
+        // The edits were refused; the user stays on their record to mend them.
+        if (Shown) {
+            ui->WComboBox->setCurrentIndex(Shown->Weather);
+            ui->TimeComboBox->setCurrentIndex(Shown->Time - 1);
+        }
+        throw;
+    }
+    ShowRecord();
+}
+
+void TTimeCycleForm::TimeComboBoxDropDown()
+{
+    WriteBack();
+}
+
+void TTimeCycleForm::Button1Click()
+{
+    const std::optional<QString> path = RunFileDialog(OpenDialog1, OpenFileName);
+    if (!path)
+        return;
+    LoadDocument(*path);
+    SelectFirstRecord();
+    WComboBoxChange();
+}
+
+void TTimeCycleForm::Button2Click()
+{
+    TimeComboBoxDropDown();
+    Doc.SaveLines(Doc.CycleFileName);
+}
+
+void TTimeCycleForm::Button3Click()
+{
+    const std::optional<QString> path = RunFileDialog(SaveDialog1, SaveFileName);
+    if (!path)
+        return;
+    TimeComboBoxDropDown();
+    // The copy does not become the document's file: Save still writes to the
+    // file that was loaded.
+    Doc.SaveLines(PathBytes(*path));
+}
+
+void TTimeCycleForm::PickColour(int swatch)
+{
+    // The dialog offers the colour last confirmed in it, never the swatch's.
+    ColorDlg.setCurrentColor(ConfirmedColour);
+    if (ColorDlg.exec() != QDialog::Accepted)
+        return;
+    ConfirmedColour = ColorDlg.selectedColor();
+    SetSwatchColour(Swatches[static_cast<std::size_t>(swatch)], ToColourValue(ConfirmedColour));
+}
+
+// Each file dialog reopens on the name last confirmed in it, not on wherever a
+// cancelled visit left it.
+std::optional<QString> TTimeCycleForm::RunFileDialog(QFileDialog &dialog, QString &lastConfirmed)
+{
+    dialog.selectFile(lastConfirmed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    lastConfirmed = dialog.selectedFiles().constFirst();
+    return lastConfirmed;
+}
+
+// The document takes the name only once its lines have loaded, so a file that
+// could not be read is never the one a later Save writes to.
+void TTimeCycleForm::LoadDocument(const QString &path)
+{
+    const std::string name = PathBytes(path);
+    Doc.LoadLines(name);
+    Doc.CycleFileName = name;
+    // Values on show belong to the old lines; they must not be written into
+    // the new ones.
+    Shown.reset();
+}
+
+void TTimeCycleForm::SelectFirstRecord()
+{
+    ui->WComboBox->setCurrentIndex(0);
+    ui->TimeComboBox->setCurrentIndex(0);
+}
+
+void TTimeCycleForm::ShowRecord()
+{
+    const RecordAddress address{ui->WComboBox->currentIndex(), ui->TimeComboBox->currentIndex() + 1};
+    Shown.reset();
+    int undelivered = 0;
+    try {
+        DecodeRecord(Doc.GetRecordLine(address.Weather, address.Time),
+                     [this, &undelivered](int slot, const SlotValue &value) {
+                         ShowSlot(slot, value);
+                         undelivered = slot + 1;
+                     });
+    } catch (...) {
+        // What the previous record left in the remaining controls must neither
+        // pass for this record's values nor be written back into it.
+        for (int slot = undelivered; slot < static_cast<int>(SlotTable.size()); ++slot)
+            ClearSlot(slot);
+        throw;
+    }
+    Shown = address;
+}
+
+void TTimeCycleForm::WriteBack()
+{
+    if (!Shown)
+        return;
+    // The record on show decoded from these lines, so its line is there to
+    // be replaced.
+    WriteBackRecord(Doc, Shown->Weather, Shown->Time, ReadSlots());
+}
+
+SlotValues TTimeCycleForm::ReadSlots() const
+{
+    SlotValues values;
+    for (std::size_t slot = 0; slot < SlotTable.size(); ++slot) {
+        if (const TColourSwatch *swatch = SlotSwatch[slot]) {
+            values[slot] = ToColourValue(swatch->colour());
+            continue;
+        }
+        const QString text = SlotEdit[slot]->text();
+        for (const QChar c : text) {
+            if (c.unicode() > 0xFF)
+                throw FieldValueError(std::string(SlotTable[slot].Caption)
+                                      + " holds a character that does not fit in one byte");
+        }
+        values[slot] = ToBytes(text);
+    }
+    return values;
+}
+
+void TTimeCycleForm::ShowSlot(int slot, const SlotValue &value)
+{
+    const auto row = static_cast<std::size_t>(slot);
+    if (TColourSwatch *swatch = SlotSwatch[row])
+        SetSwatchColour(swatch, std::get<ColourValue>(value));
+    else
+        SlotEdit[row]->setText(FromBytes(std::get<std::string>(value)));
+}
+
+void TTimeCycleForm::ClearSlot(int slot)
+{
+    const auto row = static_cast<std::size_t>(slot);
+    if (TColourSwatch *swatch = SlotSwatch[row]) {
+        swatch->setColour(QColor());
+        swatch->setToolTip(QString());
+    } else {
+        SlotEdit[row]->clear();
+    }
+}
