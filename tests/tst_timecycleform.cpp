@@ -1,0 +1,1055 @@
+// The editor window driven as a user drives it: real clicks and keys on the
+// real form, real (non-native) file, colour and message dialogs answered from
+// inside their own event loops, fixture files in a temporary folder.
+
+#include "colourswatch.h"
+#include "cycledocument.h"
+#include "dropdowncombo.h"
+#include "errors.h"
+#include "recordcodec.h"
+#include "timecycleform.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Answer = std::function<void(QWidget *)>;
+
+// Answers the modal dialogs that appear, in order, each from inside the event
+// loop of its own exec(). A modal nobody expected is recorded and cancelled,
+// so a wrong dialog fails the test instead of hanging it.
+class Modals : public QObject {
+public:
+    Modals()
+    {
+        connect(&Poll, &QTimer::timeout, this, &Modals::Check);
+        Poll.start(10);
+    }
+
+    void Expect(Answer answer) { Pending.push_back(std::move(answer)); }
+
+    // Waits for the expected dialogs; true when all of them came and nothing
+    // else did. Either way the slate is clean afterwards.
+    bool Settle(QString *why)
+    {
+        const bool came = QTest::qWaitFor([this] { return Pending.empty(); }, 5000);
+        QStringList problems = Unexpected;
+        if (!came)
+            problems << QStringLiteral("%1 expected dialog(s) never appeared").arg(Pending.size());
+        Unexpected.clear();
+        Pending.clear();
+        *why = problems.join(QStringLiteral("; "));
+        return problems.isEmpty();
+    }
+
+private:
+    void Check()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible())
+            return;
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        if (Pending.empty()) {
+            const auto *box = qobject_cast<QMessageBox *>(modal);
+            Unexpected << QStringLiteral("unexpected %1 \"%2\"")
+                              .arg(QString::fromLatin1(modal->metaObject()->className()),
+                                   box != nullptr ? box->text() : modal->windowTitle());
+        } else {
+            const Answer answer = std::move(Pending.front());
+            Pending.pop_front();
+            answer(modal);
+        }
+        // An answer that failed half-way must not leave the dialog open.
+        if (dialog != nullptr && dialog->isVisible())
+            dialog->reject();
+    }
+
+    QTimer Poll;
+    std::deque<Answer> Pending;
+    QStringList Unexpected;
+};
+
+// A file dialog's answer: confirms `path` as a user would type it, after
+// noting what the dialog offered.
+Answer ConfirmFile(const QString &path, QString *offered = nullptr, bool *formVisible = nullptr,
+                   QWidget *form = nullptr)
+{
+    return [=](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("*.dat")});
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit != nullptr);
+        if (offered != nullptr)
+            *offered = dialog->directory().absoluteFilePath(edit->text());
+        if (formVisible != nullptr)
+            *formVisible = form->isVisible();
+        dialog->selectFile(path);
+        edit->setText(path);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+    };
+}
+
+Answer Cancel(QString *offered = nullptr)
+{
+    return [=](QWidget *modal) {
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        QVERIFY(dialog != nullptr);
+        if (auto *files = qobject_cast<QFileDialog *>(modal); files != nullptr && offered != nullptr) {
+            auto *edit = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            *offered = files->directory().absoluteFilePath(edit->text());
+        }
+        dialog->reject();
+    };
+}
+
+Answer ErrorBox(const QString &text)
+{
+    return [=](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Quorvane"));
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->text(), text);
+        box->button(QMessageBox::Ok)->click();
+    };
+}
+
+Answer PickColour(const QColor &colour, QColor *offered)
+{
+    return [=](QWidget *modal) {
+        auto *dialog = qobject_cast<QColorDialog *>(modal);
+        QVERIFY(dialog != nullptr);
+        *offered = dialog->currentColor();
+        dialog->setCurrentColor(colour);
+        dialog->accept();
+    };
+}
+
+// The 52 values of the fixture record on data line d: plain numbers, distinct
+// from record to record, every colour component within 0..255.
+std::vector<std::string> RecordFields(int d)
+{
+    std::vector<std::string> fields;
+    for (int n = 1; n <= 52; ++n)
+        fields.push_back(std::to_string((d * 5 + n) % 200));
+    return fields;
+}
+
+std::string Join(const std::vector<std::string> &fields, const std::string &separator)
+{
+    std::string line;
+    for (const std::string &field : fields)
+        line += (line.empty() ? "" : separator) + field;
+    return line;
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Field n, counted from 1 as the record layout counts.
+template <typename Fields> auto &Field(Fields &fields, int n)
+{
+    return fields.at(static_cast<std::size_t>(n) - 1);
+}
+
+QColor Rgb(const std::vector<std::string> &fields, int firstField)
+{
+    auto component = [&](int n) { return std::stoi(Field(fields, n)) % 256; };
+    return {component(firstField), component(firstField + 1), component(firstField + 2)};
+}
+
+} // namespace
+
+class TestTimeCycleForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void slotLayout_data();
+    void slotLayout();
+    void otherControls_data();
+    void otherControls();
+    void windowBeforeStartUp();
+    void tabOrderAndAccessKeys();
+    void errorBoxText_data();
+    void errorBoxText();
+
+    void startUpShowsFirstRecord();
+    void failedStartUpThenLoad_data();
+    void failedStartUpThenLoad();
+    void openedListWritesBackThenShows();
+    void navigationKeepsEdits_data();
+    void navigationKeepsEdits();
+    void decodeFailure_data();
+    void decodeFailure();
+    void refusedWriteBack_data();
+    void refusedWriteBack();
+    void textAndPathsAreBytes();
+    void load();
+    void saveAndSaveAs();
+
+private:
+    // The fixture: a header, then `weathers` weathers of 8 records, each
+    // weather under a comment line. Record 0 is indented, spaced with tabs and
+    // runs of blanks and has a colour component out of range; record 1 holds a
+    // byte above 127; record 8 has a colour component that is not a number.
+    QByteArray FixtureBytes(int weathers = 3) const;
+    std::vector<std::string> FixtureLines(int weathers = 3) const;
+    // Line index of data line d in the fixture.
+    static int LineOf(int d) { return 2 + d + d / 8; }
+    bool Start(const Answer &answer);
+    bool Settle();
+    template <typename T> T *Control(const char *name) const
+    {
+        T *control = Form->findChild<T *>(QString::fromLatin1(name));
+        if (control == nullptr)
+            qFatal("no control %s", name);
+        return control;
+    }
+    void CheckShowsRecord(int weather, int time, const std::vector<std::string> &fields);
+    std::string LineOfRecord(int d) const
+    {
+        return Form->Document().CycleLines.at(static_cast<std::size_t>(LineOf(d)));
+    }
+
+    std::unique_ptr<QTemporaryDir> Dir;
+    std::unique_ptr<Modals> Dialogs;
+    std::unique_ptr<TTimeCycleForm> Form;
+    QString Fixture;
+    std::vector<std::string> Record0;
+};
+
+std::vector<std::string> TestTimeCycleForm::FixtureLines(int weathers) const
+{
+    std::vector<std::string> lines{"// fixture", "//////// EXTRASUNNY_LA"};
+    for (int d = 0; d < weathers * 8; ++d) {
+        if (d > 0 && d % 8 == 0)
+            lines.emplace_back("//////// next weather");
+        std::vector<std::string> fields = RecordFields(d);
+        if (d == 0) {
+            fields[1] = "256"; // Amb's green: shows, and is written back, as 0
+            lines.push_back("\t  " + Join(fields, " \t ") + "  ");
+            continue;
+        }
+        if (d == 1)
+            fields[21] = "1\xE9"; // Sun Size: a byte above 127
+        if (d == 8)
+            fields[9] = "abc"; // Sky Top's red: not a number
+        lines.push_back(Join(fields, " "));
+    }
+    return lines;
+}
+
+QByteArray TestTimeCycleForm::FixtureBytes(int weathers) const
+{
+    QByteArray bytes;
+    for (const std::string &line : FixtureLines(weathers))
+        bytes += QByteArray::fromStdString(line) + "\r\n";
+    return bytes;
+}
+
+void TestTimeCycleForm::init()
+{
+    Dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(Dir->isValid());
+    Dialogs = std::make_unique<Modals>();
+    Fixture = Dir->filePath(QStringLiteral("timecyc.dat"));
+    QVERIFY(WriteFile(Fixture, FixtureBytes()));
+    Record0 = RecordFields(0);
+    Form = std::make_unique<TTimeCycleForm>();
+}
+
+void TestTimeCycleForm::cleanup()
+{
+    Form.reset();
+    QString why;
+    const bool settled = Dialogs->Settle(&why);
+    Dialogs.reset();
+    Dir.reset();
+    QVERIFY2(settled, qPrintable(why));
+}
+
+// Shows the form, answering the start-up dialog with `answer`.
+bool TestTimeCycleForm::Start(const Answer &answer)
+{
+    Dialogs->Expect(answer);
+    Form->show();
+    if (!QTest::qWaitForWindowExposed(Form.get()))
+        return false;
+    Form->activateWindow();
+    return QTest::qWaitForWindowActive(Form.get()) && Settle();
+}
+
+bool TestTimeCycleForm::Settle()
+{
+    QString why;
+    if (Dialogs->Settle(&why))
+        return true;
+    qWarning("%s", qPrintable(why));
+    return false;
+}
+
+void TestTimeCycleForm::CheckShowsRecord(int weather, int time, const std::vector<std::string> &fields)
+{
+    QCOMPARE(Control<QComboBox>("WComboBox")->currentIndex(), weather);
+    QCOMPARE(Control<QComboBox>("TimeComboBox")->currentIndex(), time - 1);
+    for (const RecordSlot &slot : SlotTable) {
+        const QString name = QString::fromLatin1(slot.Control);
+        if (slot.Kind == SlotKind::Colour) {
+            const auto *swatch = Control<TColourSwatch>(slot.Control);
+            const QColor colour = Rgb(fields, slot.FirstField);
+            QCOMPARE(swatch->colour(), colour);
+            QCOMPARE(swatch->toolTip(),
+                     QStringLiteral("%1 %2 %3").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
+            continue;
+        }
+        std::string text = Field(fields, slot.FirstField);
+        for (int n = 1; n < slot.FieldCount; ++n)
+            text += ' ' + Field(fields, slot.FirstField + n);
+        QVERIFY2(Control<QLineEdit>(slot.Control)->text() == QString::fromLatin1(text), qPrintable(name));
+    }
+}
+
+// ---- The window as laid out --------------------------------------------
+
+void TestTimeCycleForm::slotLayout_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("swatch");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QPoint>("labelAt");
+
+    auto row = [](const char *control, bool swatch, QPoint at, const char *label, const char *caption,
+                  QPoint labelAt) {
+        QTest::newRow(control) << QString::fromLatin1(control) << swatch << at << QString::fromLatin1(label)
+                               << QString::fromLatin1(caption) << labelAt;
+    };
+    row("Panel1", true, {16, 88}, "Label1", "Amb:", {16, 72});
+    row("Panel2", true, {16, 152}, "Label2", "Amb_Obj:", {16, 136});
+    row("Panel3", true, {16, 216}, "Label4", "Dir:", {16, 200});
+    row("Panel4", true, {16, 280}, "Label5", "Sky Top:", {16, 264});
+    row("Panel5", true, {16, 344}, "Label6", "Sky Bottom:", {16, 328});
+    row("Panel6", true, {16, 408}, "Label7", "Sun Core:", {16, 392});
+    row("Panel7", true, {160, 88}, "Label9", "Sun Corona:", {160, 72});
+    row("Edit1", false, {160, 160}, "Label11", "Sun Size:", {160, 136});
+    row("Edit2", false, {160, 224}, "Label12", "Sprite Size:", {160, 200});
+    row("Edit3", false, {160, 288}, "Label26", "Sprite Bright:", {160, 264});
+    row("Edit4", false, {160, 352}, "Label13", "Shadow:", {160, 328});
+    row("Edit5", false, {160, 416}, "Label14", "Light Shadow:", {160, 392});
+    row("Edit6", false, {304, 96}, "Label15", "Pole Shadow:", {304, 72});
+    row("Edit7", false, {304, 160}, "Label10", "Far Clip:", {304, 136});
+    row("Edit8", false, {304, 224}, "Label16", "Fog St:", {304, 200});
+    row("Edit9", false, {304, 288}, "Label17", "Light On Ground:", {304, 264});
+    row("Panel8", true, {296, 344}, "Label18", "Low Clouds RGB:", {304, 328});
+    row("Panel9", true, {296, 408}, "Label19", "Bottom Cloud RGB:", {304, 392});
+    row("Panel10", true, {440, 88}, "Label20", "Water RGB Alpha:", {440, 72});
+    row("Edit10", false, {440, 160}, "Label27", "Water Alpha:", {440, 136});
+    row("Edit11", false, {440, 224}, "Label21", "Alpha1:", {440, 200});
+    row("Panel11", true, {440, 280}, "Label22", "RGB1:", {440, 264});
+    row("Edit12", false, {440, 352}, "Label24", "Alpha2:", {440, 328});
+    row("Panel12", true, {440, 408}, "Label23", "RGB2:", {440, 392});
+    row("Edit13", false, {448, 456}, "Label25", "Cloud Alpha:", {368, 456});
+}
+
+void TestTimeCycleForm::slotLayout()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, swatch);
+    QFETCH(QPoint, at);
+    QFETCH(QString, label);
+    QFETCH(QString, caption);
+    QFETCH(QPoint, labelAt);
+
+    auto *widget = Form->findChild<QWidget *>(control, Qt::FindDirectChildrenOnly);
+    QVERIFY(widget != nullptr);
+    if (swatch) {
+        QVERIFY(qobject_cast<TColourSwatch *>(widget) != nullptr);
+        QCOMPARE(widget->geometry(), QRect(at, QSize(137, 41)));
+        QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+    } else {
+        QVERIFY(qobject_cast<QLineEdit *>(widget) != nullptr);
+        QCOMPARE(widget->geometry(), QRect(at, QSize(121, 21)));
+    }
+    QCOMPARE(widget->accessibleName(), caption);
+
+    auto *text = Form->findChild<QLabel *>(label, Qt::FindDirectChildrenOnly);
+    QVERIFY(text != nullptr);
+    QCOMPARE(text->text(), caption);
+    QCOMPARE(text->geometry(), QRect(labelAt, text->sizeHint()));
+    QCOMPARE(text->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QCOMPARE(text->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(text->font().pointSize(), 8);
+
+    // The workflow binds slots to controls through the document's slot table.
+    const auto slot = std::find_if(SlotTable.begin(), SlotTable.end(),
+                                   [&](const RecordSlot &s) { return control == QLatin1String(s.Control); });
+    QVERIFY(slot != SlotTable.end());
+    QCOMPARE(QString::fromLatin1(slot->Caption), caption);
+}
+
+void TestTimeCycleForm::otherControls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry"); // an empty size: sized to the caption
+    QTest::addColumn<QString>("text");
+
+    auto row = [](const char *name, const char *kind, const char *parent, QRect geometry, const char *text) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind)
+                            << QString::fromLatin1(parent) << geometry << QString::fromLatin1(text);
+    };
+    row("TimePopcycle", "QGroupBox", "TimeCycleForm", {8, 8, 569, 65}, "");
+    row("Label3", "QLabel", "TimePopcycle", {8, 0, 0, 0}, "Weather:");
+    row("Label8", "QLabel", "TimePopcycle", {136, 0, 0, 0}, "Time:");
+    row("WComboBox", "TDropDownCombo", "TimePopcycle", {8, 24, 121, 21}, "");
+    row("TimeComboBox", "TDropDownCombo", "TimePopcycle", {136, 24, 49, 21}, "");
+    row("Button1", "QPushButton", "TimeCycleForm", {24, 456, 75, 25}, "&Load");
+    row("Button2", "QPushButton", "TimeCycleForm", {104, 456, 75, 25}, "&Save");
+    row("Button3", "QPushButton", "TimeCycleForm", {184, 456, 75, 25}, "&Save As");
+    row("StatusBar", "QStatusBar", "TimeCycleForm", {0, 485, 587, 19}, "");
+}
+
+void TestTimeCycleForm::otherControls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+
+    auto *widget = Form->findChild<QWidget *>(name);
+    QVERIFY(widget != nullptr);
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), kind);
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    if (geometry.isEmpty())
+        geometry.setSize(widget->sizeHint());
+    QCOMPARE(widget->geometry(), geometry);
+
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+    } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
+        QCOMPARE(button->text(), text);
+        QVERIFY(!button->isDefault() && !button->autoDefault());
+    } else if (auto *box = qobject_cast<QGroupBox *>(widget)) {
+        QCOMPARE(box->title(), text);
+        QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+    } else if (auto *status = qobject_cast<QStatusBar *>(widget)) {
+        QVERIFY(!status->isSizeGripEnabled());
+        QCOMPARE(status->currentMessage(), text);
+    } else if (auto *list = qobject_cast<QComboBox *>(widget)) {
+        QVERIFY(!list->isEditable());
+        QCOMPARE(list->view()->sizeHintForRow(0), 13);
+    }
+}
+
+void TestTimeCycleForm::windowBeforeStartUp()
+{
+    QCOMPARE(Form->objectName(), QStringLiteral("TimeCycleForm"));
+    QCOMPARE(Form->windowTitle(), QStringLiteral("Quorvane"));
+    QCOMPARE(Form->pos(), QPoint(184, 100));
+    QCOMPARE(Form->size(), QSize(587, 504));
+    QCOMPARE(Form->minimumSize(), QSize(587, 504));
+    QCOMPARE(Form->maximumSize(), QSize(587, 504));
+    QVERIFY(Form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(Form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(Form->font().family(), QStringLiteral("MS Sans Serif"));
+
+    QStringList weathers;
+    for (int row = 0; row < Control<QComboBox>("WComboBox")->count(); ++row)
+        weathers << Control<QComboBox>("WComboBox")->itemText(row);
+    const QStringList expectedWeathers =
+        QStringLiteral(
+            "EXTRASUNNY_LA SUNNY_LA EXTRASUNNY_SMOG_LA SUNNY_SMOG_LA CLOUDY_LA SUNNY_SF EXTRASUNNY_SF "
+            "CLOUDY_SF "
+            "RAINY_SF FOGGY_SF SUNNY_VEGAS EXTRASUNNY_VEGAS CLOUDY_VEGAS EXTRASUNNY_COUNTRYSIDE "
+            "SUNNY_COUNTRYSIDE "
+            "CLOUDY_COUNTRYSIDE RAINY_COUNTRYSIDE EXTRASUNNY_DESERT SUNNY_DESERT SANDSTORM_DESERT UNDERWATER "
+            "EXTRACOLOURS_1 EXTRACOLOURS_2")
+            .split(u' ');
+    QCOMPARE(weathers, expectedWeathers);
+    QStringList times;
+    for (int row = 0; row < Control<QComboBox>("TimeComboBox")->count(); ++row)
+        times << Control<QComboBox>("TimeComboBox")->itemText(row);
+    QCOMPARE(times, QStringLiteral("Midnight 5AM 6AM 7AM Midday 7PM 8PM 10PM").split(u' '));
+
+    // Nothing selected, face-coloured swatches, empty edit boxes.
+    QCOMPARE(Control<QComboBox>("WComboBox")->currentIndex(), -1);
+    QCOMPARE(Control<QComboBox>("TimeComboBox")->currentIndex(), -1);
+    for (const RecordSlot &slot : SlotTable) {
+        if (slot.Kind == SlotKind::Colour) {
+            QVERIFY(!Control<TColourSwatch>(slot.Control)->colour().isValid());
+            QVERIFY(Control<TColourSwatch>(slot.Control)->toolTip().isEmpty());
+        } else {
+            QVERIFY(Control<QLineEdit>(slot.Control)->text().isEmpty());
+        }
+    }
+
+    // Nothing but the described controls.
+    QStringList children;
+    for (QWidget *child : Form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow())
+            children << child->objectName();
+    }
+    QStringList expected = {QStringLiteral("TimePopcycle"), QStringLiteral("Button1"),
+                            QStringLiteral("Button2"), QStringLiteral("Button3"),
+                            QStringLiteral("StatusBar")};
+    for (const RecordSlot &slot : SlotTable)
+        expected << QString::fromLatin1(slot.Control);
+    for (int n = 1; n <= 27; ++n) {
+        if (n != 3 && n != 8)
+            expected << QStringLiteral("Label%1").arg(n);
+    }
+    children.sort();
+    expected.sort();
+    QCOMPARE(children, expected);
+    QStringList grouped;
+    for (QWidget *child :
+         Control<QGroupBox>("TimePopcycle")->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        grouped << child->objectName();
+    grouped.sort();
+    QCOMPARE(grouped, QStringList({QStringLiteral("Label3"), QStringLiteral("Label8"),
+                                   QStringLiteral("TimeComboBox"), QStringLiteral("WComboBox")}));
+}
+
+void TestTimeCycleForm::tabOrderAndAccessKeys()
+{
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    Control<QComboBox>("WComboBox")->setFocus();
+    QStringList visited;
+    for (int n = 0; n < 19; ++n) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QStringList expected = {QStringLiteral("WComboBox"), QStringLiteral("TimeComboBox")};
+    for (int n = 1; n <= 9; ++n)
+        expected << QStringLiteral("Edit%1").arg(n);
+    expected << QStringLiteral("Button1") << QStringLiteral("Button2");
+    for (int n = 10; n <= 13; ++n)
+        expected << QStringLiteral("Edit%1").arg(n);
+    expected << QStringLiteral("Button3") << QStringLiteral("WComboBox");
+    QCOMPARE(visited, expected);
+
+    // Alt+S saves at once: it belongs to "&Save", not to "&Save As" as well.
+    Control<QLineEdit>("Edit7")->setText(QStringLiteral("4321"));
+    QTest::keyClick(Form.get(), Qt::Key_S, Qt::AltModifier);
+    QTRY_VERIFY(ReadFile(Fixture).contains(" 4321 "));
+    QVERIFY(Settle());
+
+    // Alt+L loads.
+    Dialogs->Expect(Cancel());
+    QTest::keyClick(Form.get(), Qt::Key_L, Qt::AltModifier);
+    QVERIFY(Settle());
+}
+
+// ---- Error boxes ----------------------------------------------------------
+
+void TestTimeCycleForm::errorBoxText_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("empty") << "runtime" << QByteArray() << QString();
+    QTest::newRow("letter") << "runtime" << QByteArray("Stream write error")
+                            << QStringLiteral("Stream write error.");
+    QTest::newRow("full stop") << "runtime" << QByteArray("done.") << QStringLiteral("done.");
+    QTest::newRow("before full stop") << "runtime" << QByteArray("(a)") << QStringLiteral("(a)");
+    QTest::newRow("minus") << "runtime" << QByteArray("a-") << QStringLiteral("a-");
+    QTest::newRow("slash") << "runtime" << QByteArray("a/") << QStringLiteral("a/.");
+    QTest::newRow("high byte is Latin-1")
+        << "conversion" << QByteArray("x\xE9") << QStringLiteral("'x\u00E9' is not a valid integer value.");
+    QTest::newRow("path is UTF-8")
+        << "open" << QByteArray("Cannot open file \"/t/\xC3\xA9.dat\". No such file or directory")
+        << QStringLiteral("Cannot open file \"/t/\u00E9.dat\". No such file or directory.");
+}
+
+void TestTimeCycleForm::errorBoxText()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, message);
+    QFETCH(QString, shown);
+
+    const std::string text = message.toStdString();
+    if (kind == QLatin1String("conversion"))
+        QCOMPARE(ErrorBoxText(ConversionError(text)), shown);
+    else if (kind == QLatin1String("open"))
+        QCOMPARE(ErrorBoxText(FileOpenError(text)), shown);
+    else
+        QCOMPARE(ErrorBoxText(std::runtime_error(text)), shown);
+}
+
+// ---- Start-up ---------------------------------------------------------------
+
+void TestTimeCycleForm::startUpShowsFirstRecord()
+{
+    // The dialog offers "timecyc.dat" in the current folder.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(Dir->path()));
+    Form = std::make_unique<TTimeCycleForm>();
+    QDir::setCurrent(before);
+
+    QString offered;
+    bool visibleDuringDialog = true;
+    QVERIFY(Start(ConfirmFile(Fixture, &offered, &visibleDuringDialog, Form.get())));
+    QCOMPARE(offered, Fixture);
+    QVERIFY(!visibleDuringDialog);
+    QVERIFY(Form->isVisible());
+    QCOMPARE(Control<QComboBox>("WComboBox")->currentText(), QStringLiteral("EXTRASUNNY_LA"));
+    QCOMPARE(Control<QComboBox>("TimeComboBox")->currentText(), QStringLiteral("Midnight"));
+    std::vector<std::string> shown = Record0;
+    shown[1] = "0"; // 256 shows as its low byte
+    CheckShowsRecord(0, 1, shown);
+    QCOMPARE(Form->Document().CycleFileName, QFile::encodeName(Fixture).toStdString());
+    QCOMPARE(Form->Document().CycleLines, FixtureLines());
+
+    // Start-up runs once: showing the window again asks for nothing.
+    Form->hide();
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    QVERIFY(Settle());
+}
+
+void TestTimeCycleForm::failedStartUpThenLoad_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("dialog cancelled") << true;
+    QTest::newRow("file missing") << false;
+}
+
+void TestTimeCycleForm::failedStartUpThenLoad()
+{
+    QFETCH(bool, cancel);
+    const QString missing = Dir->filePath(QStringLiteral("missing.dat"));
+    if (cancel) {
+        Dialogs->Expect(Cancel());
+        QVERIFY(Start(ErrorBox(QStringLiteral("Cannot open file \"\". No such file or directory."))));
+    } else {
+        Dialogs->Expect(ConfirmFile(missing));
+        QVERIFY(Start(
+            ErrorBox(QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing))));
+    }
+    QVERIFY(Form->isVisible());
+    QVERIFY(Form->Document().CycleLines.empty());
+    QCOMPARE(Control<QComboBox>("WComboBox")->currentIndex(), -1);
+    QCOMPARE(Control<QComboBox>("TimeComboBox")->currentIndex(), -1);
+    QVERIFY(!Control<TColourSwatch>("Panel1")->colour().isValid());
+    QVERIFY(Control<QLineEdit>("Edit13")->text().isEmpty());
+
+    // No file was loaded, so Save has nowhere to write; in particular it does
+    // not put an empty file where the unreadable one was named.
+    Dialogs->Expect(ErrorBox(QStringLiteral("Cannot create file \"\". No such file or directory.")));
+    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QVERIFY(!QFile::exists(missing));
+
+    Dialogs->Expect(ConfirmFile(Fixture));
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    QVERIFY(Settle());
+    std::vector<std::string> shown = Record0;
+    shown[1] = "0";
+    CheckShowsRecord(0, 1, shown);
+}
+
+// ---- Showing and writing back ------------------------------------------------
+
+void TestTimeCycleForm::openedListWritesBackThenShows()
+{
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    Control<QLineEdit>("Edit7")->setText(QStringLiteral("999"));
+
+    // The colour dialog offers black, not the swatch's colour.
+    QColor offered;
+    Dialogs->Expect(PickColour(QColor(1, 2, 3), &offered));
+    QTest::mouseClick(Control<TColourSwatch>("Panel4"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QCOMPARE(offered, QColor(Qt::black));
+    QCOMPARE(Control<TColourSwatch>("Panel4")->colour(), QColor(1, 2, 3));
+    QCOMPARE(Control<TColourSwatch>("Panel4")->toolTip(), QStringLiteral("1 2 3"));
+    QCOMPARE(LineOfRecord(0), FixtureLines()[2]); // not written back yet
+
+    // Cancelled, the dialog changes nothing; it keeps offering the colour last
+    // confirmed.
+    Dialogs->Expect(Cancel());
+    QTest::mouseClick(Control<TColourSwatch>("Panel5"), Qt::LeftButton);
+    Dialogs->Expect(PickColour(QColor(9, 9, 9), &offered));
+    QTest::mouseClick(Control<TColourSwatch>("Panel12"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QCOMPARE(offered, QColor(1, 2, 3));
+    QCOMPARE(Control<TColourSwatch>("Panel5")->colour(), Rgb(Record0, 13));
+
+    // Opening the list writes the record back: single spaces, colours as
+    // their low byte, the new values in place.
+    auto *weather = Control<TDropDownCombo>("WComboBox");
+    QTest::mouseClick(weather, Qt::LeftButton);
+    QTRY_VERIFY(weather->view()->isVisible());
+    std::vector<std::string> written = Record0;
+    written[1] = "0";
+    written[9] = "1";
+    written[10] = "2";
+    written[11] = "3";
+    written[27] = "999";
+    written[45] = written[46] = written[47] = "9";
+    QCOMPARE(LineOfRecord(0), Join(written, " "));
+
+    // Choosing another weather shows its first record.
+    weather->view()->setCurrentIndex(weather->model()->index(2, 0));
+    QTest::keyClick(weather->view(), Qt::Key_Return);
+    QTRY_VERIFY(!weather->view()->isVisible());
+    CheckShowsRecord(2, 1, RecordFields(16));
+    QCOMPARE(LineOfRecord(0), Join(written, " "));
+    QCOMPARE(LineOfRecord(16), FixtureLines()[static_cast<std::size_t>(LineOf(16))]);
+}
+
+void TestTimeCycleForm::navigationKeepsEdits_data()
+{
+    QTest::addColumn<bool>("wheel");
+    QTest::newRow("key") << false;
+    QTest::newRow("wheel") << true;
+}
+
+void TestTimeCycleForm::navigationKeepsEdits()
+{
+    QFETCH(bool, wheel);
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    auto *time = Control<QComboBox>("TimeComboBox");
+    Control<QLineEdit>("Edit8")->setText(QStringLiteral("-77"));
+
+    // Rows selected by the program are no user's choice: nothing is shown.
+    time->setCurrentIndex(3);
+    QCOMPARE(Control<QLineEdit>("Edit8")->text(), QStringLiteral("-77"));
+    time->setCurrentIndex(0);
+
+    // With the list closed, the next time of day comes up; the edit is stored
+    // in the record it was made in.
+    if (wheel) {
+        QWheelEvent event(QPointF(10, 10), time->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(time, &event);
+    } else {
+        time->setFocus();
+        QTest::keyClick(time, Qt::Key_Down);
+    }
+    QVERIFY(!time->view()->isVisible());
+    std::vector<std::string> shown = RecordFields(1);
+    shown[21] = "1\xE9";
+    CheckShowsRecord(0, 2, shown);
+    std::vector<std::string> written = Record0;
+    written[1] = "0";
+    written[28] = "-77";
+    QCOMPARE(LineOfRecord(0), Join(written, " "));
+}
+
+void TestTimeCycleForm::decodeFailure_data()
+{
+    QTest::addColumn<int>("weathers"); // records in the fixture, 8 a weather
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("delivered");
+
+    QTest::newRow("colour not a number") << 3 << QStringLiteral("'abc' is not a valid integer value.") << 3;
+    QTest::newRow("no such record") << 1 << QStringLiteral("'' is not a valid integer value.") << 0;
+}
+
+void TestTimeCycleForm::decodeFailure()
+{
+    QFETCH(int, weathers);
+    QFETCH(QString, message);
+    QFETCH(int, delivered);
+    QVERIFY(WriteFile(Fixture, FixtureBytes(weathers)));
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    auto *weather = Control<QComboBox>("WComboBox");
+
+    Dialogs->Expect(ErrorBox(message));
+    weather->setFocus();
+    QTest::keyClick(weather, Qt::Key_Down);
+    QVERIFY(Settle());
+    QCOMPARE(weather->currentIndex(), 1);
+
+    // The slots read before the failure show the new record; the rest are
+    // cleared rather than left holding the previous record's values.
+    const std::vector<std::string> fields = RecordFields(8);
+    for (int slot = 0; slot < static_cast<int>(SlotTable.size()); ++slot) {
+        const RecordSlot &layout = SlotTable[static_cast<std::size_t>(slot)];
+        if (layout.Kind == SlotKind::Colour) {
+            const QColor colour = Control<TColourSwatch>(layout.Control)->colour();
+            QCOMPARE(colour, slot < delivered ? Rgb(fields, layout.FirstField) : QColor());
+        } else {
+            QVERIFY2(Control<QLineEdit>(layout.Control)->text().isEmpty(), layout.Control);
+        }
+    }
+
+    // No record is on show, so nothing is written into the failed one, not
+    // even when the user types and moves on.
+    Control<QLineEdit>("Edit1")->setText(QStringLiteral("5"));
+    QTest::keyClick(weather, Qt::Key_Up);
+    QVERIFY(Settle());
+    std::vector<std::string> first = Record0;
+    first[1] = "0";
+    CheckShowsRecord(0, 1, first);
+    std::vector<std::string> expected = FixtureLines(weathers);
+    expected[2] = Join(first, " ");
+    QCOMPARE(Form->Document().CycleLines, expected);
+}
+
+void TestTimeCycleForm::refusedWriteBack_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("list opened by F4") << "F4"
+                                       << "Edit7"
+                                       << "1 2"
+                                       << "Far Clip: needs exactly one value.";
+    QTest::newRow("list opened by mouse") << "mouse"
+                                          << "Edit7"
+                                          << "12/"
+                                          << "Far Clip: needs exactly one value.";
+    QTest::newRow("keyboard change") << "key"
+                                     << "Edit7"
+                                     << ""
+                                     << "Far Clip: needs exactly one value.";
+    QTest::newRow("two-byte character") << "key"
+                                        << "Edit5"
+                                        << "x\u20AC"
+                                        << "Light Shadow: holds a character that does not fit in one byte.";
+    QTest::newRow("Save") << "save"
+                          << "Edit13"
+                          << "1 2 3"
+                          << "Cloud Alpha: needs exactly four values.";
+    QTest::newRow("Save As") << "save as"
+                             << "Edit1"
+                             << "\u0100"
+                             << "Sun Size: holds a character that does not fit in one byte.";
+}
+
+void TestTimeCycleForm::refusedWriteBack()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    auto *time = Control<QComboBox>("TimeComboBox");
+    auto *edit = Control<QLineEdit>(control.toLatin1().constData());
+    edit->setText(text);
+    const QString copy = Dir->filePath(QStringLiteral("copy.dat"));
+
+    if (trigger == QLatin1String("save as"))
+        Dialogs->Expect(ConfirmFile(copy));
+    Dialogs->Expect(ErrorBox(message));
+    time->setFocus();
+    if (trigger == QLatin1String("F4"))
+        QTest::keyClick(time, Qt::Key_F4);
+    else if (trigger == QLatin1String("mouse"))
+        QTest::mouseClick(time, Qt::LeftButton);
+    else if (trigger == QLatin1String("key"))
+        QTest::keyClick(time, Qt::Key_Down);
+    else if (trigger == QLatin1String("save"))
+        QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+    else
+        QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
+    QVERIFY(Settle());
+
+    // The user is still on the record, edits and all; nothing was written.
+    QVERIFY(!time->view()->isVisible());
+    QCOMPARE(time->currentIndex(), 0);
+    QCOMPARE(edit->text(), text);
+    QCOMPARE(Form->Document().CycleLines, FixtureLines());
+    QCOMPARE(ReadFile(Fixture), FixtureBytes());
+    QVERIFY(!QFile::exists(copy));
+
+    // Once mended, the record is stored as usual on the next change.
+    const auto slot = std::find_if(SlotTable.begin(), SlotTable.end(),
+                                   [&](const RecordSlot &s) { return control == QLatin1String(s.Control); });
+    std::vector<std::string> written = Record0;
+    written[1] = "0";
+    for (int n = 0; n < slot->FieldCount; ++n)
+        Field(written, slot->FirstField + n) = "7";
+    edit->setText(slot->FieldCount == 4 ? QStringLiteral("7 7 7 7") : QStringLiteral("7"));
+    QTest::keyClick(time, Qt::Key_Down);
+    QCOMPARE(time->currentIndex(), 1);
+    QCOMPARE(LineOfRecord(0), Join(written, " "));
+}
+
+void TestTimeCycleForm::textAndPathsAreBytes()
+{
+    // A file whose name is not ASCII, and a record holding a byte above 127.
+    const QString name = Dir->filePath(QStringLiteral("t\u00EFme.dat"));
+    QVERIFY(QFile::rename(Fixture, name));
+    QVERIFY(Start(ConfirmFile(name)));
+    auto *time = Control<QComboBox>("TimeComboBox");
+    time->setFocus();
+    QTest::keyClick(time, Qt::Key_Down);
+    QCOMPARE(Control<QLineEdit>("Edit1")->text(), QStringLiteral("1\u00E9"));
+
+    Control<QLineEdit>("Edit2")->setText(QStringLiteral("\u00FF9"));
+    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+    QVERIFY(Settle());
+    std::vector<std::string> written = RecordFields(1);
+    written[21] = "1\xE9";
+    written[22] = "\xFF"
+                  "9";
+    QVERIFY(ReadFile(name).contains(QByteArray::fromStdString("\r\n" + Join(written, " ") + "\r\n")));
+}
+
+// ---- Load, Save, Save As -----------------------------------------------------
+
+void TestTimeCycleForm::load()
+{
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    const std::string fileName = Form->Document().CycleFileName;
+    auto *farClip = Control<QLineEdit>("Edit7");
+    farClip->setText(QStringLiteral("4321"));
+
+    // Cancelled: nothing happens.
+    QString offered;
+    Dialogs->Expect(Cancel(&offered));
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QCOMPARE(offered, Fixture);
+    QCOMPARE(farClip->text(), QStringLiteral("4321"));
+
+    // A file that cannot be opened changes nothing, not even the file name,
+    // so Save still writes where the lines came from.
+    const QString missing = Dir->filePath(QStringLiteral("missing.dat"));
+    Dialogs->Expect(ConfirmFile(missing));
+    Dialogs->Expect(
+        ErrorBox(QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing)));
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QCOMPARE(Form->Document().CycleFileName, fileName);
+    QCOMPARE(Form->Document().CycleLines, FixtureLines());
+    QCOMPARE(farClip->text(), QStringLiteral("4321"));
+    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QVERIFY(!QFile::exists(missing));
+    QVERIFY(ReadFile(Fixture).contains(" 4321 "));
+
+    // Loading drops unsaved edits: none of them reaches either file or the
+    // new document. The dialog reopens on the name last confirmed.
+    const QString other = Dir->filePath(QStringLiteral("other.dat"));
+    QByteArray otherBytes;
+    for (int d = 40; d < 48; ++d)
+        otherBytes += QByteArray::fromStdString(Join(RecordFields(d), "  ")) + "\n";
+    QVERIFY(WriteFile(other, otherBytes));
+    const QByteArray savedBytes = ReadFile(Fixture);
+    farClip->setText(QStringLiteral("8888"));
+    Dialogs->Expect(ConfirmFile(other, &offered));
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QCOMPARE(offered, missing);
+    QCOMPARE(Form->Document().CycleFileName, QFile::encodeName(other).toStdString());
+    QCOMPARE(Form->Document().CycleLines.front(), Join(RecordFields(40), "  "));
+    CheckShowsRecord(0, 1, RecordFields(40));
+    QCOMPARE(ReadFile(Fixture), savedBytes);
+    QCOMPARE(ReadFile(other), otherBytes);
+}
+
+void TestTimeCycleForm::saveAndSaveAs()
+{
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    auto *farClip = Control<QLineEdit>("Edit7");
+    farClip->setText(QStringLiteral("4321"));
+
+    // Save As writes a copy under the name exactly as typed (no suffix is
+    // added) and leaves the document's own file name alone.
+    const QString copy = Dir->filePath(QStringLiteral("copy"));
+    QString offered;
+    Dialogs->Expect(ConfirmFile(copy, &offered));
+    QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("timecyc.dat"));
+    QVERIFY(ReadFile(copy).contains(" 4321 "));
+    QCOMPARE(ReadFile(Fixture), FixtureBytes());
+    QCOMPARE(Form->Document().CycleFileName, QFile::encodeName(Fixture).toStdString());
+
+    // Cancelled, Save As does not even write back.
+    farClip->setText(QStringLiteral("55"));
+    Dialogs->Expect(Cancel(&offered));
+    QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QCOMPARE(offered, copy);
+    QVERIFY(Form->Document().CycleLines[2].find(" 4321 ") != std::string::npos);
+
+    // An existing file is replaced without a question.
+    Dialogs->Expect(ConfirmFile(copy));
+    QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QVERIFY(ReadFile(copy).contains(" 55 "));
+
+    // A file that cannot be created.
+    const QString nowhere = Dir->filePath(QStringLiteral("no folder/x.dat"));
+    Dialogs->Expect(ConfirmFile(nowhere));
+    Dialogs->Expect(
+        ErrorBox(QStringLiteral("Cannot create file \"%1\". No such file or directory.").arg(nowhere)));
+    QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
+    QVERIFY(Settle());
+
+    // Save goes to the loaded file, with CR LF line ends throughout.
+    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+    QVERIFY(Settle());
+    const QByteArray saved = ReadFile(Fixture);
+    QVERIFY(saved.contains(" 55 "));
+    QCOMPARE(saved.count("\r\n"), static_cast<qsizetype>(FixtureLines().size()));
+    QCOMPARE(saved.count('\n'), static_cast<qsizetype>(FixtureLines().size()));
+
+    // Closing asks nothing and saves nothing.
+    farClip->setText(QStringLiteral("66"));
+    QVERIFY(Form->close());
+    QCOMPARE(ReadFile(Fixture), saved);
+}
+
+int main(int argc, char *argv[])
+{
+    // Without a display the tests still run, on the offscreen platform.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestTimeCycleForm test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_timecycleform.moc"
