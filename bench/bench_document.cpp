@@ -9,8 +9,8 @@
 
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -43,7 +43,8 @@ std::string StockFile()
             out << "1.0 0.5 0.8 " << 120 + time << " 80 " << 40 + weather << " " << 800 + time * 50
                 << " 100 0.5\t";
             for (int colour = 0; colour < 3; ++colour)
-                out << (colour * 50 + time) % 256 << ' ' << (weather * 7) % 256 << ' ' << 200 - colour << "\t";
+                out << (colour * 50 + time) % 256 << ' ' << (weather * 7) % 256 << ' ' << 200 - colour
+                    << "\t";
             out << "240 255 ";
             out << "90 80 70 128 12 34 56 100 120 130 140 150\r\n";
         }
@@ -161,7 +162,9 @@ void BM_RecordRoundTrip(benchmark::State &state)
     SlotValues values;
     for (auto _ : state) {
         const std::string line = doc.GetRecordLine(20, 5);
-        DecodeRecord(line, [&values](int slot, const SlotValue &value) { values[static_cast<std::size_t>(slot)] = value; });
+        DecodeRecord(line, [&values](int slot, const SlotValue &value) {
+            values[static_cast<std::size_t>(slot)] = value;
+        });
         benchmark::DoNotOptimize(EncodeRecord(values));
     }
 }
@@ -227,8 +230,8 @@ void ReportPeakMemory()
         return;
     const double fileMiB = static_cast<double>(Big().bytes) / (1024.0 * 1024.0);
     const double peakMiB = static_cast<double>(peak) / 1024.0;
-    std::printf("Peak memory of load + save: %.1f MiB for a %.1f MiB file (%.2fx the file)\n", peakMiB, fileMiB,
-                peakMiB / fileMiB);
+    std::printf("Peak memory of load + save: %.1f MiB for a %.1f MiB file (%.2fx the file)\n", peakMiB,
+                fileMiB, peakMiB / fileMiB);
 }
 #endif
 
@@ -249,7 +252,8 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     auto &s = reporter.Seconds;
-    if (s.count("BM_PlainRead") && s.count("BM_PlainWrite") && s.count("BM_LoadLines") && s.count("BM_SaveLines")) {
+    if (s.count("BM_PlainRead") && s.count("BM_PlainWrite") && s.count("BM_LoadLines")
+        && s.count("BM_SaveLines")) {
         const double plain = s["BM_PlainRead"] + s["BM_PlainWrite"];
         const double document = s["BM_LoadLines"] + s["BM_SaveLines"];
         std::printf("Load + save: %.3f s, plain read + write: %.3f s, ratio %.2f\n", document, plain,

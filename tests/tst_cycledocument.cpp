@@ -207,9 +207,9 @@ void TestCycleDocument::loadFailureKeepsLines_data()
     QTest::newRow("missing folder") << QStringLiteral("nowhere/timecyc.dat")
                                     << QStringLiteral("nowhere/timecyc.dat")
                                     << QStringLiteral("No such file or directory");
-    QTest::newRow("path is normalised") << QStringLiteral("./sub/../missing.dat")
-                                        << QStringLiteral("missing.dat")
-                                        << QStringLiteral("No such file or directory");
+    QTest::newRow("path is normalised")
+        << QStringLiteral("./sub/../missing.dat") << QStringLiteral("missing.dat")
+        << QStringLiteral("No such file or directory");
     // Opening a folder for reading succeeds; the failure comes from reading it.
     QTest::newRow("folder") << QStringLiteral("sub") << QStringLiteral("sub")
                             << QStringLiteral("Is a directory");
@@ -226,7 +226,8 @@ void TestCycleDocument::loadFailureKeepsLines()
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     const CurrentDirGuard cwd(dir.path());
-    const QString absolute = shownPath.isEmpty() ? QString() : QDir::currentPath() + QLatin1Char('/') + shownPath;
+    const QString absolute =
+        shownPath.isEmpty() ? QString() : QDir::currentPath() + QLatin1Char('/') + shownPath;
     const QString expected = QStringLiteral("Cannot open file \"%1\". %2").arg(absolute, reason);
 
     CycleDocument doc;
@@ -249,8 +250,8 @@ void TestCycleDocument::save_data()
     QTest::newRow("one line") << Lines{"a"} << QByteArray("a\r\n");
     QTest::newRow("one empty line") << Lines{""} << QByteArray("\r\n");
     QTest::newRow("several") << Lines{"a", "", " b\t"} << QByteArray("a\r\n\r\n b\t\r\n");
-    QTest::newRow("bytes as they stand") << Lines{QByteArray("a\0b", 3), "\xff\x80"}
-                                         << QByteArray("a\0b\r\n\xff\x80\r\n", 9);
+    QTest::newRow("bytes as they stand")
+        << Lines{QByteArray("a\0b", 3), "\xff\x80"} << QByteArray("a\0b\r\n\xff\x80\r\n", 9);
 }
 
 void TestCycleDocument::save()
@@ -283,11 +284,13 @@ void TestCycleDocument::loadSaveRoundTrip_data()
 
     const QByteArray crlf("// header\r\n1 2 3\r\n\r\n  4\t5 6 \r\n");
     QTest::newRow("CR LF file unchanged") << crlf << crlf;
-    QTest::newRow("LF becomes CR LF") << QByteArray("// h\n1 2\n3 4\n") << QByteArray("// h\r\n1 2\r\n3 4\r\n");
+    QTest::newRow("LF becomes CR LF")
+        << QByteArray("// h\n1 2\n3 4\n") << QByteArray("// h\r\n1 2\r\n3 4\r\n");
     QTest::newRow("CR becomes CR LF") << QByteArray("a\rb\r") << QByteArray("a\r\nb\r\n");
     QTest::newRow("last line gains its end") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
     QTest::newRow("LF CR keeps the empty line") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb\r\n");
-    QTest::newRow("NUL survives") << QByteArray("1 2\0 3\r\n4\0\r\n", 12) << QByteArray("1 2\0 3\r\n4\0\r\n", 12);
+    QTest::newRow("NUL survives") << QByteArray("1 2\0 3\r\n4\0\r\n", 12)
+                                  << QByteArray("1 2\0 3\r\n4\0\r\n", 12);
 }
 
 void TestCycleDocument::loadSaveRoundTrip()
@@ -314,7 +317,8 @@ void TestCycleDocument::saveFailure_data()
 
     QTest::newRow("missing folder") << QStringLiteral("nowhere/out.dat") << QStringLiteral("nowhere/out.dat")
                                     << QStringLiteral("No such file or directory");
-    QTest::newRow("folder") << QStringLiteral("sub") << QStringLiteral("sub") << QStringLiteral("Is a directory");
+    QTest::newRow("folder") << QStringLiteral("sub") << QStringLiteral("sub")
+                            << QStringLiteral("Is a directory");
     QTest::newRow("empty name") << QString() << QString() << QStringLiteral("No such file or directory");
 }
 
@@ -328,7 +332,8 @@ void TestCycleDocument::saveFailure()
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     const CurrentDirGuard cwd(dir.path());
-    const QString absolute = shownPath.isEmpty() ? QString() : QDir::currentPath() + QLatin1Char('/') + shownPath;
+    const QString absolute =
+        shownPath.isEmpty() ? QString() : QDir::currentPath() + QLatin1Char('/') + shownPath;
     const QString expected = QStringLiteral("Cannot create file \"%1\". %2").arg(absolute, reason);
 
     CycleDocument doc;
@@ -621,8 +626,11 @@ void TestCycleDocument::collapseBlanks_data()
     QTest::newRow("empty") << QByteArray() << QByteArray(" ") << QByteArray();
     QTest::newRow("other separator") << QByteArray(" a \t b ") << QByteArray("--") << QByteArray("--a--b");
     QTest::newRow("empty separator") << QByteArray("a  b") << QByteArray() << QByteArray("ab");
-    QTest::newRow("not blanks") << QByteArray("a\vb\rc\xa0" "d") << QByteArray(" ")
-                                << QByteArray("a\vb\rc\xa0" "d");
+    QTest::newRow("not blanks") << QByteArray("a\vb\rc\xa0"
+                                              "d")
+                                << QByteArray(" ")
+                                << QByteArray("a\vb\rc\xa0"
+                                              "d");
 }
 
 void TestCycleDocument::collapseBlanks()
@@ -647,13 +655,18 @@ void TestCycleDocument::replaceRecordLine()
 
 void TestCycleDocument::selectionTables()
 {
-    const QStringList weathers{
-        "EXTRASUNNY_LA",     "SUNNY_LA",          "EXTRASUNNY_SMOG_LA",     "SUNNY_SMOG_LA",
-        "CLOUDY_LA",         "SUNNY_SF",          "EXTRASUNNY_SF",          "CLOUDY_SF",
-        "RAINY_SF",          "FOGGY_SF",          "SUNNY_VEGAS",            "EXTRASUNNY_VEGAS",
-        "CLOUDY_VEGAS",      "EXTRASUNNY_COUNTRYSIDE", "SUNNY_COUNTRYSIDE", "CLOUDY_COUNTRYSIDE",
-        "RAINY_COUNTRYSIDE", "EXTRASUNNY_DESERT", "SUNNY_DESERT",           "SANDSTORM_DESERT",
-        "UNDERWATER",        "EXTRACOLOURS_1",    "EXTRACOLOURS_2"};
+    const QStringList weathers{"EXTRASUNNY_LA",      "SUNNY_LA",
+                               "EXTRASUNNY_SMOG_LA", "SUNNY_SMOG_LA",
+                               "CLOUDY_LA",          "SUNNY_SF",
+                               "EXTRASUNNY_SF",      "CLOUDY_SF",
+                               "RAINY_SF",           "FOGGY_SF",
+                               "SUNNY_VEGAS",        "EXTRASUNNY_VEGAS",
+                               "CLOUDY_VEGAS",       "EXTRASUNNY_COUNTRYSIDE",
+                               "SUNNY_COUNTRYSIDE",  "CLOUDY_COUNTRYSIDE",
+                               "RAINY_COUNTRYSIDE",  "EXTRASUNNY_DESERT",
+                               "SUNNY_DESERT",       "SANDSTORM_DESERT",
+                               "UNDERWATER",         "EXTRACOLOURS_1",
+                               "EXTRACOLOURS_2"};
     const QStringList times{"Midnight", "5AM", "6AM", "7AM", "Midday", "7PM", "8PM", "10PM"};
 
     QStringList gotWeathers;

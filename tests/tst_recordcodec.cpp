@@ -197,8 +197,8 @@ void TestRecordCodec::decodeSingleSlot_data()
         << QByteArray::fromStdString(Numbers(1, 51)) << 24 << QByteArray("text '49 50 51 '");
     QTest::newRow("48 fields: group of empty pieces")
         << QByteArray::fromStdString(Numbers(1, 48)) << 24 << QByteArray("text '   '");
-    QTest::newRow("field 53 ignored") << QByteArray::fromStdString(Numbers(1, 60)) << 24
-                                      << QByteArray("text '49 50 51 52'");
+    QTest::newRow("field 53 ignored")
+        << QByteArray::fromStdString(Numbers(1, 60)) << 24 << QByteArray("text '49 50 51 52'");
     QTest::newRow("components keep their low byte")
         << QByteArray("300 -1 $1FF ") + numbered.mid(6) << 0 << QByteArray("colour ffff2c");
     QTest::newRow("text kept as it stands")
@@ -227,14 +227,14 @@ void TestRecordCodec::decodeStopsAtFailingSlot_data()
     QTest::newRow("field 2 not a number") << QByteArray::fromStdString("1 abc " + Numbers(3, 52)) << 0
                                           << QByteArray("'abc' is not a valid integer value");
     QTest::newRow("empty line") << QByteArray() << 0 << QByteArray("'' is not a valid integer value");
-    QTest::newRow("leading separator") << QByteArray::fromStdString(" " + Numbered) << 0
-                                       << QByteArray("'' is not a valid integer value");
+    QTest::newRow("leading separator")
+        << QByteArray::fromStdString(" " + Numbered) << 0 << QByteArray("'' is not a valid integer value");
     QTest::newRow("low clouds") << QByteArray::fromStdString(Numbers(1, 30) + " x " + Numbers(32, 52)) << 16
                                 << QByteArray("'x' is not a valid integer value");
-    QTest::newRow("last colour") << QByteArray::fromStdString(Numbers(1, 47) + " 1.5 " + Numbers(49, 52)) << 23
-                                 << QByteArray("'1.5' is not a valid integer value");
-    QTest::newRow("line ends before RGB1") << QByteArray::fromStdString(Numbers(1, 40)) << 21
-                                           << QByteArray("'' is not a valid integer value");
+    QTest::newRow("last colour") << QByteArray::fromStdString(Numbers(1, 47) + " 1.5 " + Numbers(49, 52))
+                                 << 23 << QByteArray("'1.5' is not a valid integer value");
+    QTest::newRow("line ends before RGB1")
+        << QByteArray::fromStdString(Numbers(1, 40)) << 21 << QByteArray("'' is not a valid integer value");
 }
 
 void TestRecordCodec::decodeStopsAtFailingSlot()
@@ -315,8 +315,8 @@ void TestRecordCodec::encodeRefusesTextsThatBreakTheLine_data()
     QTest::newRow("first text slot") << 7 << QByteArray() << QByteArray("Sun Size: needs exactly one value");
     QTest::newRow("light on ground") << 15 << QByteArray("a b")
                                      << QByteArray("Light On Ground: needs exactly one value");
-    QTest::newRow("last single text slot") << 22 << QByteArray("x/")
-                                           << QByteArray("Alpha2: needs exactly one value");
+    QTest::newRow("last single text slot")
+        << 22 << QByteArray("x/") << QByteArray("Alpha2: needs exactly one value");
 
     const QByteArray group("Cloud Alpha: needs exactly four values");
     QTest::newRow("group empty") << 24 << QByteArray() << group;
@@ -361,8 +361,8 @@ void TestRecordCodec::writeBackRewritesOnlyTheRecord()
     QVERIFY(WriteBackRecord(doc, 0, 2, values));
 
     const std::string written = Numbers(1, 9) + " 255 128 0 " + Numbers(13, 27) + " 900 " + Numbers(29, 52);
-    QCOMPARE(Show(doc.CycleLines), Show(std::vector<std::string>{"// header", wide, "", "/ another comment",
-                                                                 written, "a b c"}));
+    QCOMPARE(Show(doc.CycleLines),
+             Show(std::vector<std::string>{"// header", wide, "", "/ another comment", written, "a b c"}));
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -393,8 +393,8 @@ void TestRecordCodec::writeBackWithoutRecordChangesNothing()
     SlotValues broken = NumberedSlots();
     broken[13] = std::string(); // would be refused, but the address is checked first
 
-    for (const auto &[weather, time] : {std::pair{0, 2}, std::pair{1, 1}, std::pair{-1, 1}, std::pair{0, 0},
-                                        std::pair{0, 9}}) {
+    for (const auto &[weather, time] :
+         {std::pair{0, 2}, std::pair{1, 1}, std::pair{-1, 1}, std::pair{0, 0}, std::pair{0, 9}}) {
         CycleDocument doc;
         doc.CycleLines = lines;
         QVERIFY(!WriteBackRecord(doc, weather, time, NumberedSlots()));

@@ -63,8 +63,8 @@ void TestStrTools::parse_data()
                                    << QStringLiteral("1:0 2:1");
     QTest::newRow("trailing delimiter adds nothing")
         << QByteArray("a,") << QByteArray(",") << 1 << QStringList{"a"} << QStringLiteral("1:1");
-    QTest::newRow("two trailing delimiters") << QByteArray("a,,") << QByteArray(",") << 1
-                                             << QStringList{"a", ""} << QStringLiteral("1:1 3:0");
+    QTest::newRow("two trailing delimiters")
+        << QByteArray("a,,") << QByteArray(",") << 1 << QStringList{"a", ""} << QStringLiteral("1:1 3:0");
     QTest::newRow("only delimiters") << QByteArray("   ") << QByteArray(" ") << 1 << QStringList{"", "", ""}
                                      << QStringLiteral("1:0 2:0 3:0");
     QTest::newRow("maxrun 0 never empties") << QByteArray(",a,,,b,") << QByteArray(",") << 0
@@ -74,24 +74,27 @@ void TestStrTools::parse_data()
     // MaxRun 2: inner run R gives R-2 empties, a leading run R-1, a trailing run R-2.
     QTest::newRow("maxrun 2 inner") << QByteArray("a,,,b,,c") << QByteArray(",") << 2
                                     << QStringList{"a", "", "b", "c"} << QStringLiteral("1:1 4:0 5:1 8:1");
-    QTest::newRow("maxrun 2 leading") << QByteArray(",,,a") << QByteArray(",") << 2 << QStringList{"", "", "a"}
-                                      << QStringLiteral("2:0 3:0 4:1");
-    QTest::newRow("maxrun 2 single leading") << QByteArray(",a") << QByteArray(",") << 2 << QStringList{"a"}
-                                             << QStringLiteral("2:1");
-    QTest::newRow("maxrun 2 trailing") << QByteArray("a,,,,") << QByteArray(",") << 2 << QStringList{"a", "", ""}
-                                       << QStringLiteral("1:1 4:0 5:0");
+    QTest::newRow("maxrun 2 leading") << QByteArray(",,,a") << QByteArray(",") << 2
+                                      << QStringList{"", "", "a"} << QStringLiteral("2:0 3:0 4:1");
+    QTest::newRow("maxrun 2 single leading")
+        << QByteArray(",a") << QByteArray(",") << 2 << QStringList{"a"} << QStringLiteral("2:1");
+    QTest::newRow("maxrun 2 trailing") << QByteArray("a,,,,") << QByteArray(",") << 2
+                                       << QStringList{"a", "", ""} << QStringLiteral("1:1 4:0 5:0");
     QTest::newRow("several delimiters") << QByteArray("a;b,c") << QByteArray(",;") << 1
                                         << QStringList{"a", "b", "c"} << QStringLiteral("1:1 3:1 5:1");
     QTest::newRow("membership is case-sensitive")
         << QByteArray("AbaB") << QByteArray("a") << 1 << QStringList{"Ab", "B"} << QStringLiteral("1:2 4:1");
-    QTest::newRow("no delimiters at all") << QByteArray("a b") << QByteArray() << 1 << QStringList{"a b"}
-                                          << QStringLiteral("1:3");
+    QTest::newRow("no delimiters at all")
+        << QByteArray("a b") << QByteArray() << 1 << QStringList{"a b"} << QStringLiteral("1:3");
     // Bytes above 127 and NUL are characters like any other.
-    QTest::newRow("high byte delimiter") << QByteArray("a\xff\xfe" "b") << QByteArray("\xff") << 1
-                                         << QStringList{"a", QString::fromLatin1("\xfe" "b")}
+    QTest::newRow("high byte delimiter") << QByteArray("a\xff\xfe"
+                                                       "b")
+                                         << QByteArray("\xff") << 1
+                                         << QStringList{"a", QString::fromLatin1("\xfe"
+                                                                                 "b")}
                                          << QStringLiteral("1:1 3:2");
-    QTest::newRow("NUL delimiter") << QByteArray("a\0b", 3) << QByteArray("\0", 1) << 1 << QStringList{"a", "b"}
-                                   << QStringLiteral("1:1 3:1");
+    QTest::newRow("NUL delimiter") << QByteArray("a\0b", 3) << QByteArray("\0", 1) << 1
+                                   << QStringList{"a", "b"} << QStringLiteral("1:1 3:1");
 }
 
 void TestStrTools::parse()
@@ -147,12 +150,13 @@ void TestStrTools::extractField_data()
     QTest::newRow("blanks, last") << QByteArray("   ") << QByteArray(" ") << 0 << 1 << QByteArray();
     QTest::newRow("blanks, third") << QByteArray("   ") << QByteArray(" ") << 3 << 1 << QByteArray();
     QTest::newRow("blanks, fourth") << QByteArray("   ") << QByteArray(" ") << 4 << 1 << QByteArray();
-    QTest::newRow("leading space shifts") << QByteArray(" 1 2") << QByteArray(" ") << 2 << 1 << QByteArray("1");
+    QTest::newRow("leading space shifts")
+        << QByteArray(" 1 2") << QByteArray(" ") << 2 << 1 << QByteArray("1");
     QTest::newRow("last of a,,") << QByteArray("a,,") << QByteArray(",") << 0 << 1 << QByteArray();
     QTest::newRow("maxrun 0, last") << QByteArray("a,,,b,,") << QByteArray(",") << 0 << 0 << QByteArray("b");
     QTest::newRow("maxrun 0, second") << QByteArray("a,,,b") << QByteArray(",") << 2 << 0 << QByteArray("b");
-    QTest::newRow("keeps NUL inside a field") << QByteArray("x a\0b", 5) << QByteArray(" ") << 2 << 1
-                                              << QByteArray("a\0b", 3);
+    QTest::newRow("keeps NUL inside a field")
+        << QByteArray("x a\0b", 5) << QByteArray(" ") << 2 << 1 << QByteArray("a\0b", 3);
 }
 
 void TestStrTools::extractField()
@@ -180,8 +184,8 @@ void TestStrTools::findCharOutside_data()
     QTest::newRow("first outside skip wins") << QByteArray("xa") << QByteArray("a") << QByteArray("/") << 1;
     QTest::newRow("outside skip beats stop") << QByteArray("a/b") << QByteArray("a/") << QByteArray("/") << 3;
     QTest::newRow("all skipped, stop found") << QByteArray("aa/") << QByteArray("a/") << QByteArray("/") << 3;
-    QTest::newRow("first of several stops") << QByteArray("ab/c/") << QByteArray("abc/") << QByteArray("/c")
-                                            << 3;
+    QTest::newRow("first of several stops")
+        << QByteArray("ab/c/") << QByteArray("abc/") << QByteArray("/c") << 3;
     QTest::newRow("empty skip") << QByteArray("/x") << QByteArray() << QByteArray() << 1;
     QTest::newRow("empty stop") << QByteArray("ab") << QByteArray("ab") << QByteArray() << 0;
     QTest::newRow("slash first") << QByteArray("//x") << QByteArray("//x") << QByteArray("/") << 1;

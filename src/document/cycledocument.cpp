@@ -13,12 +13,18 @@
 #include <memory>
 
 const std::array<const char *, 23> WeatherTable = {
-    "EXTRASUNNY_LA",      "SUNNY_LA",          "EXTRASUNNY_SMOG_LA",     "SUNNY_SMOG_LA",
-    "CLOUDY_LA",          "SUNNY_SF",          "EXTRASUNNY_SF",          "CLOUDY_SF",
-    "RAINY_SF",           "FOGGY_SF",          "SUNNY_VEGAS",            "EXTRASUNNY_VEGAS",
-    "CLOUDY_VEGAS",       "EXTRASUNNY_COUNTRYSIDE", "SUNNY_COUNTRYSIDE", "CLOUDY_COUNTRYSIDE",
-    "RAINY_COUNTRYSIDE",  "EXTRASUNNY_DESERT", "SUNNY_DESERT",           "SANDSTORM_DESERT",
-    "UNDERWATER",         "EXTRACOLOURS_1",    "EXTRACOLOURS_2",
+    "EXTRASUNNY_LA",      "SUNNY_LA",
+    "EXTRASUNNY_SMOG_LA", "SUNNY_SMOG_LA",
+    "CLOUDY_LA",          "SUNNY_SF",
+    "EXTRASUNNY_SF",      "CLOUDY_SF",
+    "RAINY_SF",           "FOGGY_SF",
+    "SUNNY_VEGAS",        "EXTRASUNNY_VEGAS",
+    "CLOUDY_VEGAS",       "EXTRASUNNY_COUNTRYSIDE",
+    "SUNNY_COUNTRYSIDE",  "CLOUDY_COUNTRYSIDE",
+    "RAINY_COUNTRYSIDE",  "EXTRASUNNY_DESERT",
+    "SUNNY_DESERT",       "SANDSTORM_DESERT",
+    "UNDERWATER",         "EXTRACOLOURS_1",
+    "EXTRACOLOURS_2",
 };
 
 const std::array<const char *, 8> TimeTable = {
@@ -187,7 +193,9 @@ void CycleDocument::SaveLines(const std::string &path) const
     chunk.reserve(ChunkSize);
     bool ok = true;
     auto flush = [&] {
-        ok = ok && file.write(chunk.data(), static_cast<qint64>(chunk.size())) == static_cast<qint64>(chunk.size());
+        ok = ok
+             && file.write(chunk.data(), static_cast<qint64>(chunk.size()))
+                    == static_cast<qint64>(chunk.size());
         chunk.clear();
     };
     for (const std::string &line : CycleLines) {

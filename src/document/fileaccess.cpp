@@ -6,10 +6,10 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <QString>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-#include <QString>
 #else
 #include <fcntl.h>
 #include <unistd.h>
