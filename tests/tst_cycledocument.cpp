@@ -35,7 +35,7 @@ QByteArray ReadFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
+        return {"<unreadable>"};
     return file.readAll();
 }
 
@@ -571,8 +571,8 @@ void TestCycleDocument::countingRunsOnAcrossComments()
     for (int d = 0; d < 24; ++d) {
         doc.CycleLines.push_back("// before " + std::to_string(d));
         if (d == 11) {
-            doc.CycleLines.push_back("//////");
-            doc.CycleLines.push_back("x/");
+            doc.CycleLines.emplace_back("//////");
+            doc.CycleLines.emplace_back("x/");
         }
         dataIndex.push_back(static_cast<int>(doc.CycleLines.size()));
         doc.CycleLines.push_back("data " + std::to_string(d));
