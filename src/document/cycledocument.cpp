@@ -149,7 +149,7 @@ void CycleDocument::LoadLines(const std::string &path)
 
     std::vector<std::string> lines;
     LineSplitter splitter(lines);
-    const auto buffer = std::make_unique<char[]>(ChunkSize);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(ChunkSize);
     for (;;) {
         int err = 0;
         const long long n = file.Read(buffer.get(), ChunkSize, &err);
