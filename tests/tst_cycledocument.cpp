@@ -527,10 +527,14 @@ void TestCycleDocument::findRecord_data()
     QTest::newRow("ninth is the next weather") << nine << 1 << 1 << 8 << QByteArray("d9");
     QTest::newRow("eighth is the last time") << nine << 0 << 8 << 7 << QByteArray("d8");
 
-    const Lines gap{"r1", "", "r3", " \t", "r5"};
-    QTest::newRow("empty line is a record") << gap << 0 << 2 << 1 << QByteArray();
-    QTest::newRow("empty line shifts later records") << gap << 0 << 3 << 2 << QByteArray("r3");
-    QTest::newRow("blank line shifts too") << gap << 0 << 5 << 4 << QByteArray("r5");
+    // Empty lines and lines of blanks are layout, like comments: they hold no
+    // record and move none.
+    const Lines gap{"// header", "", "r1", "\t\t", "r2", " ", " \t ", "r3"};
+    QTest::newRow("empty line after the header") << gap << 0 << 1 << 2 << QByteArray("r1");
+    QTest::newRow("line of tabs skipped") << gap << 0 << 2 << 4 << QByteArray("r2");
+    QTest::newRow("lines of spaces and tabs skipped") << gap << 0 << 3 << 7 << QByteArray("r3");
+    QTest::newRow("no record in the blank lines") << gap << 0 << 4 << -1 << QByteArray();
+    QTest::newRow("only blank lines") << Lines{"", " ", "\t"} << 0 << 1 << -1 << QByteArray();
 
     const Lines notes{"1 2 3 // note", "4 5 6", "a/b", "/", "7 8 9"};
     QTest::newRow("slash after numbers is a comment") << notes << 0 << 1 << 1 << QByteArray("4 5 6");
@@ -564,15 +568,17 @@ void TestCycleDocument::findRecord()
 
 void TestCycleDocument::countingRunsOnAcrossComments()
 {
-    // 24 data lines, with a comment before each and a block of them in the
-    // middle of the second weather.
+    // 24 data lines, with a comment before each and a block of comments and
+    // blank lines in the middle of the second weather.
     CycleDocument doc;
     std::vector<int> dataIndex;
     for (int d = 0; d < 24; ++d) {
         doc.CycleLines.push_back("// before " + std::to_string(d));
         if (d == 11) {
             doc.CycleLines.emplace_back("//////");
+            doc.CycleLines.emplace_back("");
             doc.CycleLines.emplace_back("x/");
+            doc.CycleLines.emplace_back(" \t");
         }
         dataIndex.push_back(static_cast<int>(doc.CycleLines.size()));
         doc.CycleLines.push_back("data " + std::to_string(d));
@@ -586,6 +592,9 @@ void TestCycleDocument::countingRunsOnAcrossComments()
         }
     }
     QCOMPARE(doc.FindRecordLine(3, 1), std::optional<int>());
+    QCOMPARE(doc.RecordCount(), 24);
+    doc.CycleLines.emplace_back("past the last weather");
+    QCOMPARE(doc.RecordCount(), 25);
 }
 
 void TestCycleDocument::getRecordLineCollapsesBlanks_data()

@@ -530,11 +530,14 @@ void TestFaults::tenMegabyteLine()
     QCOMPARE(std::get<ColourValue>(values[0]), ColourValue(1 | 2 << 8 | 3 << 16));
     QCOMPARE(std::get<std::string>(values[24]), std::string("49 50 51 52"));
 
-    // The write-back keeps the 52 fields and drops the rest of the line.
+    // The write-back rewrites the 52 fields and keeps the megabytes of values
+    // after them, blanks collapsed.
+    const std::string rest = line.substr(1 + NumberedRecord("  ").size());
     values[FarClip] = std::string("900");
     QVERIFY(WriteBackRecord(doc, 0, 1, values));
     doc.SaveLines(path);
-    QCOMPARE(ReadBytes(path), "// header\r\n" + NumberedRecord(" ", "900") + "\r\n4 5 6\r\n");
+    QVERIFY(ReadBytes(path)
+            == "// header\r\n" + NumberedRecord(" ", "900") + CollapseBlanks(rest, " ") + "\r\n4 5 6\r\n");
 }
 
 void TestFaults::randomBytes_data()

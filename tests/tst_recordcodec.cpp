@@ -2,6 +2,7 @@
 #include "errors.h"
 #include "recordcodec.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -132,6 +133,18 @@ QByteArrayList Show(const std::vector<std::string> &lines)
     return shown;
 }
 
+// The values first..last, each right-aligned in a column of `width`, after an
+// indent and followed by trailing blanks: how column-aligned files look.
+std::string Columns(int first, int last, int width = 5)
+{
+    std::string line = "  ";
+    for (int n = first; n <= last; ++n) {
+        const std::string value = std::to_string(n);
+        line += std::string(static_cast<std::size_t>(width) - value.size(), ' ') + value;
+    }
+    return line + "   ";
+}
+
 } // namespace
 
 class TestRecordCodec : public QObject {
@@ -152,7 +165,12 @@ private slots:
     void encodeRefusesTextsThatBreakTheLine_data();
     void encodeRefusesTextsThatBreakTheLine();
 
+    void encodeGroupOfAnySize_data();
+    void encodeGroupOfAnySize();
     void writeBackRewritesOnlyTheRecord();
+    void writeBackLeavesUnchangedLines_data();
+    void writeBackLeavesUnchangedLines();
+    void writeBackOfRealFile();
     void writeBackOnTheFirstLine();
     void writeBackWithoutRecordChangesNothing();
     void refusedWriteBackChangesNothing();
@@ -318,13 +336,12 @@ void TestRecordCodec::encodeRefusesTextsThatBreakTheLine_data()
     QTest::newRow("last single text slot")
         << 22 << QByteArray("x/") << QByteArray("Alpha2: needs exactly one value");
 
-    const QByteArray group("Cloud Alpha: needs exactly four values");
-    QTest::newRow("group empty") << 24 << QByteArray() << group;
-    QTest::newRow("group of three") << 24 << QByteArray("1 2 3") << group;
+    const QByteArray group("Cloud Alpha: needs at most four values");
     QTest::newRow("group of five") << 24 << QByteArray("1 2 3 4 5") << group;
     QTest::newRow("group with a slash") << 24 << QByteArray("1 2 3 4/") << group;
     QTest::newRow("group with a line break") << 24 << QByteArray("1 2\n3 4") << group;
     QTest::newRow("group with a CR") << 24 << QByteArray("1 2 3 4\r") << group;
+    QTest::newRow("short group with a slash") << 24 << QByteArray("1 2/") << group;
 }
 
 void TestRecordCodec::encodeRefusesTextsThatBreakTheLine()
@@ -343,24 +360,57 @@ void TestRecordCodec::encodeRefusesTextsThatBreakTheLine()
     }
 }
 
+void TestRecordCodec::encodeGroupOfAnySize_data()
+{
+    QTest::addColumn<QByteArray>("group");
+    QTest::addColumn<QByteArray>("tail"); // what the line ends in after field 48
+
+    QTest::newRow("four") << QByteArray("0.1 0.2 0.3 0.4") << QByteArray("48 0.1 0.2 0.3 0.4");
+    QTest::newRow("three, as a 51-value record shows them")
+        << QByteArray("49 50 51 ") << QByteArray("48 49 50 51");
+    QTest::newRow("two, tabbed") << QByteArray("\t1\t\t2") << QByteArray("48 1 2");
+    QTest::newRow("one") << QByteArray("7") << QByteArray("48 7");
+    QTest::newRow("none: no trailing blank") << QByteArray() << QByteArray("47 48");
+    QTest::newRow("only blanks, as a 48-value record shows them") << QByteArray("   ") << QByteArray("47 48");
+}
+
+void TestRecordCodec::encodeGroupOfAnySize()
+{
+    QFETCH(QByteArray, group);
+    QFETCH(QByteArray, tail);
+
+    SlotValues record = NumberedSlots();
+    record[24] = group.toStdString();
+    std::string line;
+    QVERIFY_THROWS_NO_EXCEPTION(line = EncodeRecord(record));
+    QVERIFY2(QByteArray::fromStdString(line).endsWith(" " + tail), line.c_str());
+    QVERIFY(line.find(Numbers(1, 47)) == 0);
+    // What was written reads back as the same group.
+    Delivery d;
+    QVERIFY_THROWS_NO_EXCEPTION(d = Decode(line));
+    QCOMPARE(EncodeRecord(ToSlots(d)), line);
+}
+
 void TestRecordCodec::writeBackRewritesOnlyTheRecord()
 {
     const std::string wide = "\t" + Numbers(1, 52, " \t ") + " 53 54 // trailing note";
     const std::string tabbed = Numbers(1, 52, "\t") + "\t53\t54\t";
     CycleDocument doc;
-    // Record (0, 2) is the tab-separated line: the line with a note is a
-    // comment, and the empty line is record (0, 1).
+    // Record (0, 1) is the tab-separated line: the line with a note is a
+    // comment, and the empty line holds no record.
     doc.CycleLines = {"// header", wide, "", "/ another comment", tabbed, "a b c"};
-    QCOMPARE(doc.FindRecordLine(0, 2), std::optional<int>(4));
+    QCOMPARE(doc.FindRecordLine(0, 1), std::optional<int>(4));
 
     SlotValues values;
-    QVERIFY_THROWS_NO_EXCEPTION(values = ToSlots(Decode(doc.GetRecordLine(0, 2))));
+    QVERIFY_THROWS_NO_EXCEPTION(values = ToSlots(Decode(doc.GetRecordLine(0, 1))));
     QCOMPARE(Show(values), Show(NumberedSlots()));
     values[3] = ColourValue{0x000080FF};
     values[13] = std::string(" 900 ");
-    QVERIFY(WriteBackRecord(doc, 0, 2, values));
+    QVERIFY(WriteBackRecord(doc, 0, 1, values));
 
-    const std::string written = Numbers(1, 9) + " 255 128 0 " + Numbers(13, 27) + " 900 " + Numbers(29, 52);
+    // The values after the 52nd are not shown, but stay in the line.
+    const std::string written =
+        Numbers(1, 9) + " 255 128 0 " + Numbers(13, 27) + " 900 " + Numbers(29, 52) + " 53 54";
     QCOMPARE(Show(doc.CycleLines),
              Show(std::vector<std::string>{"// header", wide, "", "/ another comment", written, "a b c"}));
 
@@ -374,8 +424,122 @@ void TestRecordCodec::writeBackRewritesOnlyTheRecord()
     SlotValues expected = values;
     expected[13] = std::string("900");
     Delivery d;
-    QVERIFY_THROWS_NO_EXCEPTION(d = Decode(reloaded.GetRecordLine(0, 2)));
+    QVERIFY_THROWS_NO_EXCEPTION(d = Decode(reloaded.GetRecordLine(0, 1)));
     QCOMPARE(Show(ToSlots(d)), Show(expected));
+}
+
+void TestRecordCodec::writeBackLeavesUnchangedLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("slot"); // -1: written back as decoded
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("written");
+
+    const auto row = [](const char *name, const std::string &line, int slot = -1,
+                        const QByteArray &value = {}, const std::string &written = {}) {
+        QTest::newRow(name) << QByteArray::fromStdString(line) << slot << value
+                            << QByteArray::fromStdString(slot < 0 ? line : written);
+    };
+    row("right-aligned columns", Columns(1, 52));
+    row("tab-separated", Numbers(1, 52, "\t"));
+    row("tabs mixed with spaces", "\t " + Numbers(1, 52, " \t\t ") + "\t ");
+    row("colour spelt 256, hex, +", "256 $1F +5 " + Numbers(4, 52));
+    row("51 values", Columns(1, 51));
+    row("48 values", Numbers(1, 48, "\t") + "\t");
+    row("54 values", Columns(1, 54));
+
+    row("changed: columns become single spaces", Columns(1, 52), 8, "x",
+        Numbers(1, 22) + " x " + Numbers(24, 52));
+    row("changed: colour spelling normalised", "256 $1F +5 " + Numbers(4, 52), 7, "9",
+        "0 31 5 " + Numbers(4, 21) + " 9 " + Numbers(23, 52));
+    row("changed: 51 values stay 51", Columns(1, 51), 13, "0.5", Numbers(1, 27) + " 0.5 " + Numbers(29, 51));
+    row("changed: 48 values stay 48", Numbers(1, 48, "\t"), 7, "1", Numbers(1, 21) + " 1 " + Numbers(23, 48));
+    row("changed: values after the 52nd kept", Columns(1, 54), 19, "-1",
+        Numbers(1, 39) + " -1 " + Numbers(41, 54));
+    row("changed: group filled in", Numbers(1, 48), 24, "a b c d", Numbers(1, 48) + " a b c d");
+    row("changed: group shortened", Numbers(1, 52), 24, "49", Numbers(1, 49));
+}
+
+// Only a record whose values changed is rewritten; one that was merely shown
+// keeps its layout and its spelling of each value.
+void TestRecordCodec::writeBackLeavesUnchangedLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, slot);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, written);
+
+    CycleDocument doc;
+    doc.CycleLines = {"// header", line.toStdString(), Numbered};
+    SlotValues values;
+    QVERIFY_THROWS_NO_EXCEPTION(values = ToSlots(Decode(doc.GetRecordLine(0, 1))));
+    if (slot >= 0)
+        values[static_cast<std::size_t>(slot)] = value.toStdString();
+    QVERIFY(WriteBackRecord(doc, 0, 1, values));
+    QCOMPARE(Show(doc.CycleLines),
+             Show(std::vector<std::string>{"// header", written.toStdString(), Numbered}));
+}
+
+// A file as modders keep them: LF ends and none on the last line, an empty
+// line after the header, blank lines between weathers, right-aligned columns
+// with trailing blanks, tab-separated records, records of 51, 48 and 54
+// values. Showing and storing every record changes no byte but the line ends;
+// an edit changes its own line alone.
+void TestRecordCodec::writeBackOfRealFile()
+{
+    QByteArray bytes = "// Time cycle\n//  R    G    B\n\n";
+    std::vector<std::string> records;
+    for (int d = 0; d < 24; ++d) {
+        if (d % 8 == 0)
+            bytes += d == 0 ? "// EXTRASUNNY_LA\n" : "\t\n   \n// next weather\n";
+        const int last = d == 9 ? 48 : d == 10 ? 54 : d % 3 == 0 ? 51 : 52;
+        std::string line = d < 8    ? Columns(d, d + last - 1)
+                           : d < 16 ? "\t" + Numbers(d, d + last - 1, "\t")
+                                    : Numbers(d, d + last - 1, " \t  ");
+        records.push_back(line);
+        bytes += QByteArray::fromStdString(line) + (d == 23 ? "" : "\n");
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = dir.filePath(QStringLiteral("timecyc.dat")).toStdString();
+    {
+        QFile file(QString::fromStdString(path));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    CycleDocument doc;
+    QVERIFY_THROWS_NO_EXCEPTION(doc.LoadLines(path));
+    for (int weather = 0; weather < 3; ++weather) {
+        for (int time = 1; time <= 8; ++time) {
+            SlotValues values;
+            QVERIFY_THROWS_NO_EXCEPTION(values = ToSlots(Decode(doc.GetRecordLine(weather, time))));
+            QVERIFY(WriteBackRecord(doc, weather, time, values));
+        }
+    }
+    QVERIFY_THROWS_NO_EXCEPTION(doc.SaveLines(path));
+    QByteArray crlf = bytes;
+    crlf.replace("\n", "\r\n");
+    crlf += "\r\n";
+    {
+        QFile file(QString::fromStdString(path));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), crlf);
+    }
+
+    // Record (1, 5) is data line 12, a tab-separated line of 51 values.
+    SlotValues values = ToSlots(Decode(doc.GetRecordLine(1, 5)));
+    values[9] = std::string("0.75");
+    QVERIFY(WriteBackRecord(doc, 1, 5, values));
+    QVERIFY_THROWS_NO_EXCEPTION(doc.SaveLines(path));
+    const QByteArray old = "\r\n" + QByteArray::fromStdString(records[12]) + "\r\n";
+    const QByteArray edited =
+        "\r\n" + QByteArray::fromStdString(Numbers(12, 34) + " 0.75 " + Numbers(36, 62)) + "\r\n";
+    QCOMPARE(crlf.count(old), 1);
+    crlf.replace(old, edited);
+    QFile file(QString::fromStdString(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), crlf);
 }
 
 // Index 0 is a real line, not "no record".
@@ -383,8 +547,11 @@ void TestRecordCodec::writeBackOnTheFirstLine()
 {
     CycleDocument doc;
     doc.CycleLines = {"  " + Numbers(1, 52, "  "), "// after"};
-    QVERIFY(WriteBackRecord(doc, 0, 1, NumberedSlots()));
-    QCOMPARE(Show(doc.CycleLines), Show(std::vector<std::string>{Numbered, "// after"}));
+    SlotValues values = NumberedSlots();
+    values[7] = std::string("0");
+    QVERIFY(WriteBackRecord(doc, 0, 1, values));
+    QCOMPARE(Show(doc.CycleLines),
+             Show(std::vector<std::string>{Numbers(1, 21) + " 0 " + Numbers(23, 52), "// after"}));
 }
 
 void TestRecordCodec::writeBackWithoutRecordChangesNothing()
@@ -410,7 +577,7 @@ void TestRecordCodec::refusedWriteBackChangesNothing()
 {
     const std::vector<std::string> lines = {"// header", "\t" + Numbers(1, 52, "\t"), Numbered};
     SlotValues record = NumberedSlots();
-    record[24] = std::string("1 2 3");
+    record[24] = std::string("1 2 3 4 5");
 
     CycleDocument doc;
     doc.CycleLines = lines;
@@ -418,7 +585,7 @@ void TestRecordCodec::refusedWriteBackChangesNothing()
         WriteBackRecord(doc, 0, 1, record);
         QFAIL("written back");
     } catch (const FieldValueError &e) {
-        QCOMPARE(QByteArray(e.what()), QByteArray("Cloud Alpha: needs exactly four values"));
+        QCOMPARE(QByteArray(e.what()), QByteArray("Cloud Alpha: needs at most four values"));
     }
     QCOMPARE(Show(doc.CycleLines), Show(lines));
 }

@@ -48,6 +48,19 @@ bool IsCommentLine(const std::string &line)
     return line.find('/') != std::string::npos;
 }
 
+// Files commonly leave an empty line (or one of stray blanks) after the header
+// or between weathers. Counting it as a record would shift every record after
+// it by one, so it is layout like a comment.
+bool IsBlankLine(const std::string &line)
+{
+    return std::all_of(line.begin(), line.end(), IsBlank);
+}
+
+bool HoldsRecord(const std::string &line)
+{
+    return !IsCommentLine(line) && !IsBlankLine(line);
+}
+
 std::string FileMessage(const char *what, const std::string &path, int err)
 {
     return std::string(what) + " \"" + fileaccess::AbsolutePath(path) + "\". " + fileaccess::OsMessage(err);
@@ -222,7 +235,7 @@ std::optional<int> CycleDocument::FindRecordLine(int weather, int time) const
     int t = 0;
     const int count = static_cast<int>(CycleLines.size());
     for (int index = 0; index < count; ++index) {
-        if (IsCommentLine(CycleLines[index]))
+        if (!HoldsRecord(CycleLines[index]))
             continue;
         ++t;
         if (t == 9) {
@@ -235,6 +248,11 @@ std::optional<int> CycleDocument::FindRecordLine(int weather, int time) const
             break;
     }
     return std::nullopt;
+}
+
+int CycleDocument::RecordCount() const
+{
+    return static_cast<int>(std::count_if(CycleLines.begin(), CycleLines.end(), HoldsRecord));
 }
 
 std::string CycleDocument::GetRecordLine(int weather, int time) const

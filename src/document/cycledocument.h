@@ -16,8 +16,9 @@ std::string CollapseBlanks(const std::string &S, const std::string &Sep);
 // A time-cycle file held as its lines, without line ends. Lines are bytes as
 // found in the file; nothing is ever converted.
 //
-// Records are addressed by counting data lines (lines without a '/'): data line
-// d is weather d / 8, time d % 8 + 1. Times are numbered 1..8.
+// Records are addressed by counting data lines (lines without a '/' that hold
+// something besides blanks): data line d is weather d / 8, time d % 8 + 1.
+// Times are numbered 1..8.
 class CycleDocument {
 public:
     // Replaces CycleLines only once the whole file was read. A line ends at
@@ -35,6 +36,9 @@ public:
 
     // 0-based index into CycleLines of the record's data line.
     [[nodiscard]] std::optional<int> FindRecordLine(int weather, int time) const;
+
+    // How many data lines there are, addressable or not.
+    [[nodiscard]] int RecordCount() const;
 
     // index must lie in 0..CycleLines.size() - 1.
     void ReplaceRecordLine(int index, const std::string &text);

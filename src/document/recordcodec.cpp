@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "strtools.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -85,12 +86,13 @@ std::string EncodeText(const RecordSlot &slot, const std::string &text)
             throw FieldValueError(std::string(slot.Caption) + " needs exactly one value");
         return std::string(values.front());
     }
-    const auto wanted = static_cast<std::size_t>(slot.FieldCount);
-    bool valid = values.size() == wanted;
+    // Many files leave out the last cloud alphas (records of 51 or 48
+    // values); the group keeps however many of them the record has.
+    bool valid = values.size() <= static_cast<std::size_t>(slot.FieldCount);
     for (const std::string_view value : values)
         valid = valid && IsSingleValue(value);
     if (!valid)
-        throw FieldValueError(std::string(slot.Caption) + " needs exactly four values");
+        throw FieldValueError(std::string(slot.Caption) + " needs at most four values");
     std::string joined;
     for (const std::string_view value : values) {
         if (!joined.empty())
@@ -98,6 +100,34 @@ std::string EncodeText(const RecordSlot &slot, const std::string &text)
         joined += value;
     }
     return joined;
+}
+
+constexpr int RecordFieldCount = 52;
+
+// What a collapsed record line holds after its last field the editor knows:
+// values it does not show, but must not lose either.
+std::string ExtraValues(const std::string &line)
+{
+    const TTextInfo info(line, " ", 1);
+    if (info.Count <= RecordFieldCount)
+        return {};
+    return line.substr(static_cast<std::size_t>(info.GetBounds(RecordFieldCount + 1).Start - 1));
+}
+
+// The line's own values in the form EncodeRecord gives them, or nothing when
+// they do not make a record the editor could have written.
+std::optional<std::string> EncodedValuesOf(const std::string &line)
+{
+    SlotValues own;
+    try {
+        DecodeRecord(
+            line, [&own](int slot, const SlotValue &value) { own[static_cast<std::size_t>(slot)] = value; });
+        return EncodeRecord(own);
+    } catch (const ConversionError &) {
+        return std::nullopt;
+    } catch (const FieldValueError &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -134,13 +164,15 @@ std::string EncodeRecord(const SlotValues &slots)
 {
     std::string line;
     for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-        if (slot > 0)
-            line += ' ';
         const RecordSlot &layout = SlotTable[slot];
-        if (layout.Kind == SlotKind::Colour)
-            line += ColorToRgbText(std::get<ColourValue>(slots[slot]));
-        else
-            line += EncodeText(layout, std::get<std::string>(slots[slot]));
+        const std::string text = layout.Kind == SlotKind::Colour
+                                     ? ColorToRgbText(std::get<ColourValue>(slots[slot]))
+                                     : EncodeText(layout, std::get<std::string>(slots[slot]));
+        // Only an empty cloud-alpha group contributes nothing; it must not
+        // leave a trailing blank behind.
+        if (slot > 0 && !text.empty())
+            line += ' ';
+        line += text;
     }
     return line;
 }
@@ -150,6 +182,14 @@ bool WriteBackRecord(CycleDocument &doc, int weather, int time, const SlotValues
     const std::optional<int> index = doc.FindRecordLine(weather, time);
     if (!index)
         return false;
-    doc.ReplaceRecordLine(*index, EncodeRecord(slots));
+    std::string encoded = EncodeRecord(slots);
+    // A record that was only looked at keeps its layout (indent, tabs,
+    // columns) and its spelling of each value ("256", "$1F", "+5").
+    const std::string current = doc.GetRecordLine(weather, time);
+    if (EncodedValuesOf(current) == encoded)
+        return true;
+    if (std::string extra = ExtraValues(current); !extra.empty())
+        encoded += ' ' + extra;
+    doc.ReplaceRecordLine(*index, encoded);
     return true;
 }

@@ -34,10 +34,14 @@ void DecodeRecord(const std::string &line,
                   const std::function<void(int slot, const SlotValue &value)> &deliver);
 
 // The record line for the slots: colours as three decimal numbers, texts as
-// they are (trimmed of surrounding blanks), single spaces between. Throws
-// FieldValueError for a text that would not read back as its own field(s).
+// they are (trimmed of surrounding blanks), single spaces between. The
+// cloud-alpha group holds 0 to 4 values; when it is empty the line ends after
+// the last colour. Throws FieldValueError for a text that would not read back
+// as its own field(s).
 std::string EncodeRecord(const SlotValues &slots);
 
-// Replaces the record's data line with the encoded slots. Returns false, and
-// changes nothing, when the address has no data line.
+// Replaces the record's data line with the encoded slots, followed by any
+// values the line held after its 52nd. A line whose own values encode exactly
+// as the slots do is left byte for byte as it is. Returns false, and changes
+// nothing, when the address has no data line.
 bool WriteBackRecord(CycleDocument &doc, int weather, int time, const SlotValues &slots);
