@@ -97,6 +97,10 @@ foreach(dependency libqt6widgets6 libqt6gui6 libqt6core6)
         fail("package does not depend on a version of ${dependency}")
     endif()
 endforeach()
+# The font the window is laid out for.
+if(NOT fields MATCHES "Depends:([^\n]*[ ,])?fonts-liberation2(,|\n|$)")
+    fail("package does not depend on fonts-liberation2")
+endif()
 
 execute_process(COMMAND "${DPKG_DEB}" --contents "${debs}" OUTPUT_VARIABLE contents)
 foreach(file ${expected})

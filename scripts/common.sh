@@ -4,8 +4,9 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-# Debian packages every build needs.
-BUILD_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev libbenchmark-dev)
+# Debian packages every build needs, and the font the window is laid out for
+# (Liberation Sans stands in for MS Sans Serif; the GUI tests measure it).
+BUILD_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev libbenchmark-dev fonts-liberation2)
 # What the checks need on top: a display for the GUI tests, clang with its
 # fuzzing and sanitizer runtime, and the linters.
 CHECK_PACKAGES=(xvfb xauth clang libclang-rt-14-dev clang-format clang-tidy dpkg-dev file)
