@@ -12,18 +12,27 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QColorDialog>
+#include <QCompleter>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QtTest>
 
 #include <deque>
@@ -223,6 +232,16 @@ private slots:
     void textAndPathsAreBytes();
     void load();
     void saveAndSaveAs();
+    void statusBarTellsFileAndChanges();
+    void realFileShapes();
+
+    void fileDialogLeavesNoPopup_data();
+    void fileDialogLeavesNoPopup();
+    void listsReadable_data();
+    void listsReadable();
+    void captionsClearOfControls();
+    void fileDialogColumnsReadable_data();
+    void fileDialogColumnsReadable();
 
 private:
     // The fixture: a header, then `weathers` weathers of 8 records, each
@@ -512,7 +531,12 @@ void TestTimeCycleForm::windowBeforeStartUp()
         times << Control<QComboBox>("TimeComboBox")->itemText(row);
     QCOMPARE(times, QStringLiteral("Midnight 5AM 6AM 7AM Midday 7PM 8PM 10PM").split(u' '));
 
-    // Nothing selected, face-coloured swatches, empty edit boxes.
+    // Nothing selected, face-coloured swatches, empty edit boxes that take
+    // nothing until a record is on show.
+    QCOMPARE(Control<QLabel>("StatusText")->text(), QStringLiteral("No file loaded"));
+    QVERIFY(Control<QLabel>("ModifiedText")->isHidden());
+    for (const RecordSlot &slot : SlotTable)
+        QVERIFY2(!Control<QWidget>(slot.Control)->isEnabled(), slot.Control);
     QCOMPARE(Control<QComboBox>("WComboBox")->currentIndex(), -1);
     QCOMPARE(Control<QComboBox>("TimeComboBox")->currentIndex(), -1);
     for (const RecordSlot &slot : SlotTable) {
@@ -784,9 +808,15 @@ void TestTimeCycleForm::decodeFailure_data()
     QTest::addColumn<int>("weathers"); // records in the fixture, 8 a weather
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("delivered");
+    QTest::addColumn<QString>("status");
 
-    QTest::newRow("colour not a number") << 3 << QStringLiteral("'abc' is not a valid integer value.") << 3;
-    QTest::newRow("no such record") << 1 << QStringLiteral("'' is not a valid integer value.") << 0;
+    QTest::newRow("colour not a number")
+        << 3 << QStringLiteral("'abc' is not a valid integer value.") << 3
+        << QStringLiteral(
+               "Record SUNNY_LA / Midnight could not be read in full: 'abc' is not a valid integer value");
+    QTest::newRow("no such record") << 1 << QStringLiteral("'' is not a valid integer value.") << 0
+                                    << QStringLiteral(
+                                           "No record SUNNY_LA / Midnight: the file has 8 records");
 }
 
 void TestTimeCycleForm::decodeFailure()
@@ -794,6 +824,7 @@ void TestTimeCycleForm::decodeFailure()
     QFETCH(int, weathers);
     QFETCH(QString, message);
     QFETCH(int, delivered);
+    QFETCH(QString, status);
     QVERIFY(WriteFile(Fixture, FixtureBytes(weathers)));
     QVERIFY(Start(ConfirmFile(Fixture)));
     auto *weather = Control<QComboBox>("WComboBox");
@@ -817,17 +848,32 @@ void TestTimeCycleForm::decodeFailure()
         }
     }
 
-    // No record is on show, so nothing is written into the failed one, not
-    // even when the user types and moves on.
-    Control<QLineEdit>("Edit1")->setText(QStringLiteral("5"));
+    // No record is on show, so nothing can be typed or picked that a save
+    // would then drop; the status bar says why. The lists stay usable.
+    QCOMPARE(Control<QLabel>("StatusText")->text(), status);
+    for (const RecordSlot &slot : SlotTable)
+        QVERIFY2(!Control<QWidget>(slot.Control)->isEnabled(), slot.Control);
+    auto *sunSize = Control<QLineEdit>("Edit1");
+    QTest::mouseClick(sunSize, Qt::LeftButton);
+    QTest::keyClicks(sunSize, QStringLiteral("5"));
+    QVERIFY(sunSize->text().isEmpty());
+    QTest::mouseClick(Control<TColourSwatch>("Panel4"), Qt::LeftButton); // no colour dialog
+    QVERIFY(Settle());
+    QVERIFY(weather->isEnabled() && Control<QPushButton>("Button2")->isEnabled());
+
+    // Back on a good record, everything is editable again. Neither record was
+    // changed, so no line was rewritten.
+    weather->setFocus();
     QTest::keyClick(weather, Qt::Key_Up);
     QVERIFY(Settle());
     std::vector<std::string> first = Record0;
     first[1] = "0";
     CheckShowsRecord(0, 1, first);
-    std::vector<std::string> expected = FixtureLines(weathers);
-    expected[2] = Join(first, " ");
-    QCOMPARE(Form->Document().CycleLines, expected);
+    for (const RecordSlot &slot : SlotTable)
+        QVERIFY2(Control<QWidget>(slot.Control)->isEnabled(), slot.Control);
+    QCOMPARE(Control<QLabel>("StatusText")->text(), QDir::toNativeSeparators(Fixture));
+    QCOMPARE(Form->Document().CycleLines, FixtureLines(weathers));
+    QVERIFY(!Form->IsModified());
 }
 
 void TestTimeCycleForm::refusedWriteBack_data()
@@ -855,8 +901,8 @@ void TestTimeCycleForm::refusedWriteBack_data()
                                         << "Light Shadow: holds a character that does not fit in one byte.";
     QTest::newRow("Save") << "save"
                           << "Edit13"
-                          << "1 2 3"
-                          << "Cloud Alpha: needs exactly four values.";
+                          << "1 2 3 4 5"
+                          << "Cloud Alpha: needs at most four values.";
     QTest::newRow("Save As") << "save as"
                              << "Edit1"
                              << "\u0100"
@@ -1038,6 +1084,381 @@ void TestTimeCycleForm::saveAndSaveAs()
     farClip->setText(QStringLiteral("66"));
     QVERIFY(Form->close());
     QCOMPARE(ReadFile(Fixture), saved);
+}
+
+void TestTimeCycleForm::statusBarTellsFileAndChanges()
+{
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    auto *status = Control<QLabel>("StatusText");
+    auto *modified = Control<QLabel>("ModifiedText");
+    auto *time = Control<QComboBox>("TimeComboBox");
+    const QString path = QDir::toNativeSeparators(Fixture);
+    QCOMPARE(status->text(), path);
+    QVERIFY(modified->isHidden());
+
+    // Looking through records changes nothing.
+    time->setFocus();
+    QTest::keyClick(time, Qt::Key_Down);
+    QTest::keyClick(time, Qt::Key_F4);
+    QTRY_VERIFY(time->view()->isVisible());
+    QTest::keyClick(time->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!time->view()->isVisible());
+    QTest::keyClick(time, Qt::Key_Up);
+    QVERIFY(Settle());
+    QVERIFY(modified->isHidden());
+    QCOMPARE(Form->Document().CycleLines, FixtureLines());
+
+    // An edit counts once it has reached the document.
+    auto *farClip = Control<QLineEdit>("Edit7");
+    QTest::keyClicks(farClip, QStringLiteral("1"));
+    QVERIFY(modified->isHidden());
+    QTest::keyClick(time, Qt::Key_Down);
+    QVERIFY(!modified->isHidden());
+    QVERIFY(Form->IsModified());
+    QCOMPARE(status->text(), path);
+
+    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QCOMPARE(status->text(), QStringLiteral("Saved ") + path);
+    QVERIFY(modified->isHidden());
+
+    // A copy leaves the loaded file behind the document, so it stays modified.
+    farClip->setText(QStringLiteral("12"));
+    const QString copy = Dir->filePath(QStringLiteral("copy.dat"));
+    Dialogs->Expect(ConfirmFile(copy));
+    QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QCOMPARE(status->text(), QStringLiteral("Saved a copy as ") + QDir::toNativeSeparators(copy));
+    QVERIFY(!modified->isHidden());
+
+    // Loading starts afresh.
+    Dialogs->Expect(ConfirmFile(copy));
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QCOMPARE(status->text(), QDir::toNativeSeparators(copy));
+    QVERIFY(modified->isHidden());
+}
+
+// A file shaped as modders keep them: LF line ends and none on the last line,
+// an empty line after the header, blank lines between weathers, right-aligned
+// columns with trailing blanks, a tab-separated weather, a first record of 51
+// values. Browsing it and saving changes the line ends alone; an edit changes
+// its own line alone.
+void TestTimeCycleForm::realFileShapes()
+{
+    auto columns = [](const std::vector<std::string> &fields) {
+        std::string line = "  ";
+        for (const std::string &field : fields)
+            line += std::string(6 - field.size(), ' ') + field;
+        return line + "  ";
+    };
+    std::vector<std::vector<std::string>> records;
+    QByteArray bytes = "// Quorvane fixture\n//   R     G     B\n\n";
+    for (int d = 0; d < 16; ++d) {
+        std::vector<std::string> fields = RecordFields(d);
+        if (d == 0)
+            fields.pop_back();
+        if (d == 8)
+            bytes += "\t\n  \n";
+        bytes += QByteArray::fromStdString(d < 8 ? columns(fields) : "\t" + Join(fields, "\t\t"));
+        if (d < 15)
+            bytes += '\n';
+        records.push_back(fields);
+    }
+    QVERIFY(WriteFile(Fixture, bytes));
+
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    QCOMPARE(Control<QComboBox>("WComboBox")->currentText(), QStringLiteral("EXTRASUNNY_LA"));
+    QCOMPARE(Control<QComboBox>("TimeComboBox")->currentText(), QStringLiteral("Midnight"));
+    std::vector<std::string> first = records[0];
+    first.emplace_back();
+    CheckShowsRecord(0, 1, first);
+
+    // Every record shows; moving on and opening the lists rewrites nothing.
+    auto *weather = Control<QComboBox>("WComboBox");
+    auto *time = Control<QComboBox>("TimeComboBox");
+    for (int w = 0; w < 2; ++w) {
+        weather->setFocus();
+        QTest::keyClick(weather, Qt::Key_F4);
+        QTRY_VERIFY(weather->view()->isVisible());
+        QTest::keyClick(weather->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!weather->view()->isVisible());
+        for (int t = 0; t < 8; ++t) {
+            time->setFocus();
+            QTest::keyClick(time, t == 0 ? Qt::Key_Home : Qt::Key_Down);
+            const int d = w * 8 + t;
+            CheckShowsRecord(w, t + 1, d == 0 ? first : records.at(static_cast<std::size_t>(d)));
+        }
+        if (w == 0)
+            QTest::keyClick(weather, Qt::Key_Down);
+    }
+    QVERIFY(Settle());
+    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QByteArray crlf = bytes;
+    crlf.replace("\n", "\r\n");
+    crlf += "\r\n";
+    QCOMPARE(ReadFile(Fixture), crlf);
+
+    // The 51-value record is edited and saved as 51 values.
+    weather->setCurrentIndex(0);
+    time->setCurrentIndex(7);
+    QTest::keyClick(time, Qt::Key_Home);
+    CheckShowsRecord(0, 1, first);
+    Control<QLineEdit>("Edit1")->setText(QStringLiteral("3.5"));
+    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+    QVERIFY(Settle());
+    std::vector<std::string> written = records[0];
+    Field(written, 22) = "3.5";
+    const QByteArray before = QByteArray::fromStdString(columns(records[0])) + "\r\n";
+    QCOMPARE(crlf.count(before), 1);
+    crlf.replace(before, QByteArray::fromStdString(Join(written, " ")) + "\r\n");
+    QCOMPARE(ReadFile(Fixture), crlf);
+}
+
+// ---- File dialogs and lists as the user sees them ------------------------------
+
+namespace {
+
+// A click as the window system delivers it: to the window, where an open popup
+// takes it first, as it takes a user's.
+void RealClick(QWidget *widget)
+{
+    QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      widget->mapTo(widget->window(), widget->rect().center()));
+}
+
+// A form whose file dialogs start out in `folder`.
+std::unique_ptr<TTimeCycleForm> FormIn(const QString &folder)
+{
+    const QString before = QDir::currentPath();
+    if (!QDir::setCurrent(folder))
+        qFatal("cannot change to %s", qPrintable(folder));
+    auto form = std::make_unique<TTimeCycleForm>();
+    QDir::setCurrent(before);
+    return form;
+}
+
+// A file dialog's answer: types `path` key by key into the name box, so that
+// its completion list opens as it does for a user, then closes the dialog by
+// Enter (on the dialog's window, as the keyboard sends it), by its accept
+// button or by Cancel.
+Answer TypeFile(const QString &path, const QString &close)
+{
+    return [=](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog != nullptr);
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit != nullptr && edit->completer() != nullptr);
+        // Typed into the focused box, a name replaces the dialog's selection
+        // in its file list rather than joining it.
+        dialog->activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
+        edit->setFocus();
+        QVERIFY(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClicks(edit, path);
+        QTRY_VERIFY(edit->completer()->popup()->isVisible());
+        if (close == QLatin1String("Enter")) {
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+        } else {
+            const QDialogButtonBox::ButtonRole role = close == QLatin1String("Cancel")
+                                                          ? QDialogButtonBox::RejectRole
+                                                          : QDialogButtonBox::AcceptRole;
+            auto *box = dialog->findChild<QDialogButtonBox *>();
+            QVERIFY(box != nullptr);
+            const QList<QAbstractButton *> buttons = box->buttons();
+            const auto button = std::find_if(buttons.begin(), buttons.end(),
+                                             [&](QAbstractButton *b) { return box->buttonRole(b) == role; });
+            QVERIFY(button != buttons.end());
+            // The first click may only close the completion list, as it does
+            // for a user.
+            for (int n = 0; n < 2 && dialog->isVisible(); ++n)
+                RealClick(*button);
+        }
+        QVERIFY(!dialog->isVisible());
+    };
+}
+
+// A file dialog's answer: once the `entries` entries of its folder have shown,
+// checks that each column of the details view is as wide as its header and as
+// each entry in it, with nothing scrolled out of sight; then cancels.
+Answer CheckColumns(int entries)
+{
+    return [=](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog != nullptr);
+        QTreeView *details = nullptr;
+        for (QTreeView *view : dialog->findChildren<QTreeView *>()) {
+            if (view->isVisible())
+                details = view;
+        }
+        QVERIFY(details != nullptr);
+        const QAbstractItemModel *model = details->model();
+        const QModelIndex folder = details->rootIndex();
+        const QHeaderView *header = details->header();
+        QVERIFY(header->count() >= 4); // name, size, type, date
+        // Entries, and then their details, arrive from a worker thread.
+        QTRY_COMPARE(model->rowCount(folder), entries);
+        QTRY_VERIFY([&] {
+            for (int row = 0; row < entries; ++row) {
+                for (int column = 0; column < header->count(); ++column) {
+                    if (model->index(row, column, folder).data().toString().isEmpty())
+                        return false;
+                }
+            }
+            return true;
+        }());
+        // The view lays itself out again once the data has come.
+        QCoreApplication::processEvents();
+
+        for (int column = 0; column < header->count(); ++column) {
+            const QString title = model->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(!header->isSectionHidden(column), qPrintable(title));
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column), qPrintable(title));
+            for (int row = 0; row < entries; ++row) {
+                const QModelIndex index = model->index(row, column, folder);
+                QVERIFY2(details->visualRect(index).width() >= details->sizeHintForIndex(index).width(),
+                         qPrintable(title + QStringLiteral(": ") + index.data().toString()));
+            }
+        }
+        QVERIFY(!details->horizontalScrollBar()->isVisible());
+        dialog->reject();
+    };
+}
+
+} // namespace
+
+void TestTimeCycleForm::fileDialogLeavesNoPopup_data()
+{
+    QTest::addColumn<bool>("load"); // Load, else Save As
+    QTest::addColumn<QString>("close");
+    for (const bool load : {true, false}) {
+        for (const char *close : {"Enter", "button", "Cancel"})
+            QTest::addRow("%s, %s", load ? "Load" : "Save As", close) << load << QString::fromLatin1(close);
+    }
+}
+
+void TestTimeCycleForm::fileDialogLeavesNoPopup()
+{
+    QFETCH(bool, load);
+    QFETCH(QString, close);
+    // The path typed is that of an existing file in the folder on show.
+    const QString copy = Dir->filePath(QStringLiteral("copy.dat"));
+    QVERIFY(WriteFile(copy, "x"));
+    Form = FormIn(Dir->path());
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    auto *farClip = Control<QLineEdit>("Edit7");
+    farClip->setText(QStringLiteral("8888"));
+
+    Dialogs->Expect(TypeFile(load ? Fixture : copy, close));
+    RealClick(Control<QPushButton>(load ? "Button1" : "Button3"));
+    QVERIFY(Settle());
+    const QWidget *popup = QApplication::activePopupWidget();
+    QVERIFY2(popup == nullptr, popup != nullptr ? popup->metaObject()->className() : "");
+    // The dialog did its work: a load dropped the edit, a copy holds it.
+    const bool accepted = close != QLatin1String("Cancel");
+    if (load)
+        QCOMPARE(farClip->text(),
+                 accepted ? QString::fromStdString(Field(Record0, 28)) : QStringLiteral("8888"));
+    else
+        QCOMPARE(ReadFile(copy).contains(" 8888 "), accepted);
+
+    // The very next click reaches the window: one click on Save saves.
+    farClip->setText(QStringLiteral("4321"));
+    RealClick(Control<QPushButton>("Button2"));
+    QVERIFY(Settle());
+    QVERIFY(ReadFile(Fixture).contains(" 4321 "));
+}
+
+void TestTimeCycleForm::listsReadable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("weather") << QStringLiteral("WComboBox");
+    QTest::newRow("time") << QStringLiteral("TimeComboBox");
+}
+
+void TestTimeCycleForm::listsReadable()
+{
+    QFETCH(QString, name);
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    auto *list = Control<TDropDownCombo>(name.toLatin1().constData());
+
+    // Closed, at the form's size, each entry shows as no other does, within
+    // the room the style leaves the text; the tooltip names it in full.
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    const int room = list->style()
+                         ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+                         .width();
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row) {
+        const QString text = list->displayedText(row);
+        QVERIFY2(!text.isEmpty() && list->fontMetrics().horizontalAdvance(text) <= room, qPrintable(text));
+        QVERIFY2(!shown.contains(text), qPrintable(list->itemText(row) + QStringLiteral(" shows as ") + text
+                                                   + QStringLiteral(", as an earlier entry does")));
+        shown << text;
+        list->setCurrentIndex(row);
+        QCOMPARE(list->toolTip(), list->itemText(row));
+    }
+    list->setCurrentIndex(0);
+
+    // Open, the list shows every entry whole.
+    QTest::mouseClick(list, Qt::LeftButton);
+    QAbstractItemView *view = list->view();
+    QTRY_VERIFY(view->isVisible());
+    for (int row = 0; row < list->count(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const int needed = view->sizeHintForIndex(index).width();
+        QVERIFY(needed > view->fontMetrics().horizontalAdvance(list->itemText(row)));
+        QVERIFY2(view->viewport()->width() >= needed, qPrintable(list->itemText(row)));
+    }
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTRY_VERIFY(!view->isVisible());
+}
+
+void TestTimeCycleForm::captionsClearOfControls()
+{
+    // Whatever font stands in for the form's, its lines fit the lists' rows
+    // and every caption shows whole, inside its box and clear of the controls.
+    QVERIFY(QFontMetrics(Form->font()).height() <= Control<TDropDownCombo>("WComboBox")->itemHeight());
+    const QRegularExpression caption(QStringLiteral("^Label\\d+$"));
+    for (const QLabel *label : Form->findChildren<QLabel *>(caption)) {
+        const QWidget *box = label->parentWidget();
+        QVERIFY2(box->rect().contains(label->geometry()), qPrintable(label->text()));
+        QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                 qPrintable(label->text()));
+        for (const QWidget *other : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (other != label && !other->isWindow() && qobject_cast<const QGroupBox *>(other) == nullptr)
+                QVERIFY2(!label->geometry().intersects(other->geometry()),
+                         qPrintable(label->text() + QStringLiteral(" overlaps ") + other->objectName()));
+        }
+    }
+}
+
+void TestTimeCycleForm::fileDialogColumnsReadable_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Load") << QStringLiteral("Button1");
+    QTest::newRow("Save As") << QStringLiteral("Button3");
+}
+
+void TestTimeCycleForm::fileDialogColumnsReadable()
+{
+    QFETCH(QString, button);
+    // Beside the fixture, a file of some size and one with a longer name.
+    QVERIFY(WriteFile(Dir->filePath(QStringLiteral("big.dat")), QByteArray(42321, 'x')));
+    QVERIFY(WriteFile(Dir->filePath(QStringLiteral("timecyc before the storms.dat")), "x"));
+    // Qt's file dialogs start from what an earlier one left in the settings
+    // they share; these start from Qt's own.
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog"));
+    Form = FormIn(Dir->path());
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    Dialogs->Expect(
+        CheckColumns(static_cast<int>(QDir(Dir->path()).entryList({QStringLiteral("*.dat")}).size())));
+    QTest::mouseClick(Control<QPushButton>(button.toLatin1().constData()), Qt::LeftButton);
+    QVERIFY(Settle());
 }
 
 int main(int argc, char *argv[])

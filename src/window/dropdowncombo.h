@@ -5,6 +5,11 @@
 // A selection list that announces its list is about to open, whether by mouse,
 // F4 or Alt+Down, so the record on show can be written back first. A handler of
 // dropDown() may keep the list closed with refuseDropDown().
+//
+// The form gives its lists little room, so a closed list leaves most of its
+// width to the text, shows a name that does not fit with its middle left out,
+// and has the whole name as its tooltip; the opened list is as wide as its
+// widest entry.
 class TDropDownCombo : public QComboBox {
     Q_OBJECT
     Q_PROPERTY(int itemHeight READ itemHeight WRITE setItemHeight)
@@ -19,8 +24,14 @@ public:
     [[nodiscard]] int itemHeight() const { return ItemHeight; }
     void setItemHeight(int height);
 
+    // What the closed list shows while `row` is selected, at its present size.
+    [[nodiscard]] QString displayedText(int row) const;
+
 signals:
     void dropDown();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     int ItemHeight = 0;

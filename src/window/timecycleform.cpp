@@ -2,14 +2,22 @@
 
 #include "colourswatch.h"
 #include "dropdowncombo.h"
+#include "elidedlabel.h"
 #include "errors.h"
 #include "ui_timecycleform.h"
 
+#include <QAbstractItemView>
 #include <QByteArray>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
+#include <QSplitter>
+#include <QTreeView>
 
 #include <string>
 
@@ -76,6 +84,11 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     : QWidget(parent, WindowButtons), OpenDialog1(this), SaveDialog1(this), ColorDlg(this),
       ui(std::make_unique<Ui::TTimeCycleForm>())
 {
+    // The form is laid out in MS Sans Serif 8 pt, which Linux lacks. Qt would
+    // fall back to DejaVu Sans, a size wider; Liberation Sans (Arial's widths)
+    // comes as close to the layout's 6 by 13 pixel character cell as a Debian
+    // font does, so captions and list entries fit as the form intends.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     ui->setupUi(this);
     // uic gives a top-level form only its size; the place is set here.
     move(184, 100);
@@ -121,11 +134,30 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
         // "timecyc.dat" at first means the one in the current folder, not in
         // whatever folder an earlier file dialog of the process visited.
         dialog->setDirectory(QDir::currentPath());
+        // Room for the detail columns (RunFileDialog fits them to their
+        // entries), and a list of places as wide as its names.
+        dialog->resize(760, 440);
+        auto *splitter = dialog->findChild<QSplitter *>(QStringLiteral("splitter"));
+        auto *places = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+        if (splitter != nullptr && places != nullptr)
+            splitter->setSizes({places->sizeHint().width(), dialog->width() - places->sizeHint().width()});
     }
     OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
     SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1.setOption(QFileDialog::DontConfirmOverwrite);
     ColorDlg.setOption(QColorDialog::DontUseNativeDialog);
+
+    // The status bar tells which file Save writes to, whether the document
+    // holds changes that file does not, and why a record cannot be edited.
+    StatusText = new TElidedLabel(ui->StatusBar);
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    ui->StatusBar->addWidget(StatusText, 1);
+    ModifiedText = new QLabel(QStringLiteral("Modified"), ui->StatusBar);
+    ModifiedText->setObjectName(QStringLiteral("ModifiedText"));
+    ModifiedText->hide();
+    ui->StatusBar->addPermanentWidget(ModifiedText);
+    ShowStatus(FileStatus());
+    SetSlotsEnabled(false);
 
     BindEvents();
 }
@@ -238,6 +270,8 @@ void TTimeCycleForm::Button2Click()
 {
     TimeComboBoxDropDown();
     Doc.SaveLines(Doc.CycleFileName);
+    SetModified(false);
+    ShowStatus(QStringLiteral("Saved ") + FileStatus());
 }
 
 void TTimeCycleForm::Button3Click()
@@ -247,8 +281,9 @@ void TTimeCycleForm::Button3Click()
         return;
     TimeComboBoxDropDown();
     // The copy does not become the document's file: Save still writes to the
-    // file that was loaded.
+    // file that was loaded, which stays as modified as it was.
     Doc.SaveLines(PathBytes(*path));
+    ShowStatus(QStringLiteral("Saved a copy as ") + QDir::toNativeSeparators(*path));
 }
 
 void TTimeCycleForm::PickColour(int swatch)
@@ -266,7 +301,25 @@ void TTimeCycleForm::PickColour(int swatch)
 std::optional<QString> TTimeCycleForm::RunFileDialog(QFileDialog &dialog, QString &lastConfirmed)
 {
     dialog.selectFile(lastConfirmed);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    // Qt sizes the detail columns for sample texts, without the margins around
+    // them, so sizes, types and dates come out cut. While the dialog is open
+    // each column follows its widest entry instead; afterwards the widths are
+    // plain widths again, as Qt keeps them in settings that other programs'
+    // file dialogs read too.
+    QHeaderView *columns = nullptr;
+    if (const auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
+        columns = details->header();
+    if (columns != nullptr)
+        columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+    const int result = dialog.exec();
+    if (columns != nullptr)
+        columns->setSectionResizeMode(QHeaderView::Interactive);
+    // Enter reaches the dialog past an open completion list of its name box,
+    // and the list outlives the dialog: left open over this window, it would
+    // swallow the next click. However the dialog closed, none of it stays.
+    for (const QCompleter *completer : dialog.findChildren<QCompleter *>())
+        completer->popup()->hide();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     lastConfirmed = dialog.selectedFiles().constFirst();
     return lastConfirmed;
@@ -282,6 +335,8 @@ void TTimeCycleForm::LoadDocument(const QString &path)
     // Values on show belong to the old lines; they must not be written into
     // the new ones.
     Shown.reset();
+    SetModified(false);
+    ShowStatus(FileStatus());
 }
 
 void TTimeCycleForm::SelectFirstRecord()
@@ -301,23 +356,84 @@ void TTimeCycleForm::ShowRecord()
                          ShowSlot(slot, value);
                          undelivered = slot + 1;
                      });
-    } catch (...) {
+    } catch (const std::exception &error) {
         // What the previous record left in the remaining controls must neither
-        // pass for this record's values nor be written back into it.
+        // pass for this record's values nor be written back into it. Nothing
+        // typed into a record that is not on show in full could be stored, so
+        // nothing can be typed.
         for (int slot = undelivered; slot < static_cast<int>(SlotTable.size()); ++slot)
             ClearSlot(slot);
+        SetSlotsEnabled(false);
+        ShowStatus(RecordProblem(address, error));
         throw;
     }
     Shown = address;
+    SetSlotsEnabled(true);
+    ShowStatus(FileStatus());
 }
 
 void TTimeCycleForm::WriteBack()
 {
     if (!Shown)
         return;
-    // The record on show decoded from these lines, so its line is there to
-    // be replaced.
-    WriteBackRecord(Doc, Shown->Weather, Shown->Time, ReadSlots());
+    const SlotValues values = ReadSlots();
+    // The record on show decoded from these lines, so its line is there.
+    const std::optional<int> index = Doc.FindRecordLine(Shown->Weather, Shown->Time);
+    if (!index)
+        return;
+    const std::string &line = Doc.CycleLines[static_cast<std::size_t>(*index)];
+    const std::string before = line;
+    WriteBackRecord(Doc, Shown->Weather, Shown->Time, values);
+    if (line != before)
+        SetModified(true);
+}
+
+void TTimeCycleForm::SetSlotsEnabled(bool enabled)
+{
+    for (std::size_t slot = 0; slot < SlotTable.size(); ++slot) {
+        if (SlotSwatch[slot] != nullptr)
+            SlotSwatch[slot]->setEnabled(enabled);
+        else
+            SlotEdit[slot]->setEnabled(enabled);
+    }
+}
+
+void TTimeCycleForm::SetModified(bool modified)
+{
+    Modified = modified;
+    ModifiedText->setVisible(modified);
+}
+
+void TTimeCycleForm::ShowStatus(const QString &text)
+{
+    StatusText->setText(text);
+}
+
+QString TTimeCycleForm::FileStatus() const
+{
+    if (Doc.CycleFileName.empty())
+        return QStringLiteral("No file loaded");
+    const QString name = QFile::decodeName(QByteArray::fromStdString(Doc.CycleFileName));
+    return QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath());
+}
+
+QString TTimeCycleForm::RecordProblem(const RecordAddress &address, const std::exception &error) const
+{
+    if (Doc.CycleFileName.empty())
+        return FileStatus();
+    if (address.Weather < 0 || address.Time < 1)
+        return QStringLiteral("No record: choose a weather and a time of day");
+    const QString record = QStringLiteral("%1 / %2").arg(
+        QString::fromLatin1(WeatherTable.at(static_cast<std::size_t>(address.Weather))),
+        QString::fromLatin1(TimeTable.at(static_cast<std::size_t>(address.Time - 1))));
+    if (!Doc.FindRecordLine(address.Weather, address.Time)) {
+        const int count = Doc.RecordCount();
+        return QStringLiteral("No record %1: the file has %2 %3")
+            .arg(record)
+            .arg(count)
+            .arg(count == 1 ? QStringLiteral("record") : QStringLiteral("records"));
+    }
+    return QStringLiteral("Record %1 could not be read in full: %2").arg(record, FromBytes(error.what()));
 }
 
 SlotValues TTimeCycleForm::ReadSlots() const

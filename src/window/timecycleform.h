@@ -18,8 +18,10 @@ namespace Ui {
 class TTimeCycleForm;
 }
 
+class QLabel;
 class QLineEdit;
 class TColourSwatch;
+class TElidedLabel;
 class TDropDownCombo;
 
 // Caption of the window and of every error box.
@@ -64,6 +66,9 @@ public:
     void Button3Click();
 
     [[nodiscard]] const CycleDocument &Document() const { return Doc; }
+    // Whether a write-back has changed a line since the file was loaded or
+    // last saved to its own name.
+    [[nodiscard]] bool IsModified() const { return Modified; }
 
     QFileDialog OpenDialog1;
     QFileDialog SaveDialog1;
@@ -86,6 +91,11 @@ private:
     void SelectFirstRecord();
     void ShowRecord();
     void WriteBack();
+    void SetSlotsEnabled(bool enabled);
+    void SetModified(bool modified);
+    void ShowStatus(const QString &text);
+    [[nodiscard]] QString FileStatus() const;
+    [[nodiscard]] QString RecordProblem(const RecordAddress &address, const std::exception &error) const;
     [[nodiscard]] SlotValues ReadSlots() const;
     void ShowSlot(int slot, const SlotValue &value);
     void ClearSlot(int slot);
@@ -101,6 +111,9 @@ private:
     // in full, and again after a decode failed part-way.
     std::optional<RecordAddress> Shown;
     bool FormShown = false;
+    bool Modified = false;
+    TElidedLabel *StatusText = nullptr;
+    QLabel *ModifiedText = nullptr;
 
     QString OpenFileName = QStringLiteral("timecyc.dat");
     QString SaveFileName = QStringLiteral("timecyc.dat");
