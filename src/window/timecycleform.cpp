@@ -156,6 +156,8 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     ModifiedText->setObjectName(QStringLiteral("ModifiedText"));
     ModifiedText->hide();
     ui->StatusBar->addPermanentWidget(ModifiedText);
+    for (QLabel *label : {static_cast<QLabel *>(StatusText), ModifiedText})
+        label->setContentsMargins(3, 0, 3, 0);
     ShowStatus(FileStatus());
     SetSlotsEnabled(false);
 
