@@ -16,6 +16,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #ifdef __linux__
 #include <unistd.h>
@@ -64,12 +66,16 @@ struct Fixture {
         output = dir.filePath(QStringLiteral("out.dat")).toStdString();
         const std::string stock = StockFile();
         const auto stockLines = static_cast<int>(std::count(stock.begin(), stock.end(), '\n'));
-        std::ofstream file(input, std::ios::binary);
+        std::FILE *file = std::fopen(input.c_str(), "wb");
         for (int lines = 0; lines < TargetLines; lines += stockLines)
-            file << stock;
-        file.close();
-        std::ifstream in(input, std::ios::binary | std::ios::ate);
-        bytes = static_cast<std::size_t>(in.tellg());
+            bytes += std::fwrite(stock.data(), 1, stock.size(), file);
+        std::fflush(file);
+#ifdef __linux__
+        // Otherwise the kernel writes the new file back to disk while the
+        // first benchmarks are being timed.
+        fsync(fileno(file));
+#endif
+        std::fclose(file);
     }
 };
 
@@ -79,17 +85,36 @@ Fixture &Big()
     return fixture;
 }
 
-std::string PlainRead(const std::string &path)
+// The loader's read size, so that the floor reads the way the loader does.
+constexpr std::size_t ReadChunk = std::size_t{1} << 20;
+
+// The floor of reading, as cat reads: every byte passes through one buffer the
+// caller allocated (and so faulted in) once, nothing is kept. Stdio's own
+// buffer is off, so no byte is copied twice. Returns the bytes read.
+std::size_t ReadThrough(const std::string &path, std::vector<char> &buffer)
 {
-    std::string bytes;
     std::FILE *f = std::fopen(path.c_str(), "rb");
-    std::fseek(f, 0, SEEK_END);
-    bytes.resize(static_cast<std::size_t>(std::ftell(f)));
-    std::fseek(f, 0, SEEK_SET);
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+    if (f == nullptr)
+        return 0;
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    std::size_t total = 0;
+    for (;;) {
+        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
+        if (got == 0)
+            break;
+        total += got;
+    }
     std::fclose(f);
-    bytes.resize(got);
-    return bytes;
+    return total;
+}
+
+// The whole file in memory, for the write baselines to write out; not timed.
+std::string WholeFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 // The baseline flushes to the disk, as the document's save does: a save
@@ -106,16 +131,28 @@ void PlainWrite(const std::string &path, const std::string &bytes, bool sync)
     std::fclose(f);
 }
 
+// Read once untimed, so that no timed run, of the baseline or of the loader,
+// is the one that brings the file into the page cache.
+void WarmPageCache(std::vector<char> &buffer, benchmark::State &state)
+{
+    if (ReadThrough(Big().input, buffer) != Big().bytes)
+        state.SkipWithError("the generated file cannot be read back whole");
+}
+
 void BM_PlainRead(benchmark::State &state)
 {
+    std::vector<char> buffer(ReadChunk);
+    WarmPageCache(buffer, state);
     for (auto _ : state)
-        benchmark::DoNotOptimize(PlainRead(Big().input));
+        benchmark::DoNotOptimize(ReadThrough(Big().input, buffer));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Big().bytes));
 }
 
+// The bytes come from memory already faulted in, and every run overwrites
+// the same file, as a save over the loaded file does.
 void BM_PlainWrite(benchmark::State &state)
 {
-    const std::string bytes = PlainRead(Big().input);
+    const std::string bytes = WholeFile(Big().input);
     for (auto _ : state)
         PlainWrite(Big().output, bytes, true);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Big().bytes));
@@ -123,7 +160,7 @@ void BM_PlainWrite(benchmark::State &state)
 
 void BM_PlainWriteUnsynced(benchmark::State &state)
 {
-    const std::string bytes = PlainRead(Big().input);
+    const std::string bytes = WholeFile(Big().input);
     for (auto _ : state)
         PlainWrite(Big().output, bytes, false);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Big().bytes));
@@ -131,6 +168,10 @@ void BM_PlainWriteUnsynced(benchmark::State &state)
 
 void BM_LoadLines(benchmark::State &state)
 {
+    {
+        std::vector<char> buffer(ReadChunk);
+        WarmPageCache(buffer, state);
+    }
     for (auto _ : state) {
         CycleDocument doc;
         doc.LoadLines(Big().input);
