@@ -173,6 +173,7 @@ private slots:
     void writeBackOfRealFile();
     void writeBackOnTheFirstLine();
     void writeBackWithoutRecordChangesNothing();
+    void refusedWriteBackChangesNothing_data();
     void refusedWriteBackChangesNothing();
 };
 
@@ -573,19 +574,41 @@ void TestRecordCodec::writeBackWithoutRecordChangesNothing()
     QVERIFY(empty.CycleLines.empty());
 }
 
+void TestRecordCodec::refusedWriteBackChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("group");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("five cloud alphas")
+        << QByteArray::fromStdString("\t" + Numbers(1, 52, "\t")) << QByteArray("1 2 3 4 5")
+        << QByteArray("Cloud Alpha: needs at most four values");
+    // Written as "... 48 1 2 53 54", the next read would take 53 and 54 for
+    // cloud alphas, and the next write-back would drop them.
+    QTest::newRow("short group before values after the 52nd")
+        << QByteArray::fromStdString(Columns(1, 54)) << QByteArray("1 2")
+        << QByteArray("Cloud Alpha: needs exactly four values in a record of more than 52 values");
+    QTest::newRow("empty group before values after the 52nd")
+        << QByteArray::fromStdString(Numbers(1, 53)) << QByteArray()
+        << QByteArray("Cloud Alpha: needs exactly four values in a record of more than 52 values");
+}
+
 void TestRecordCodec::refusedWriteBackChangesNothing()
 {
-    const std::vector<std::string> lines = {"// header", "\t" + Numbers(1, 52, "\t"), Numbered};
-    SlotValues record = NumberedSlots();
-    record[24] = std::string("1 2 3 4 5");
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, group);
+    QFETCH(QByteArray, message);
 
+    const std::vector<std::string> lines = {"// header", line.toStdString(), Numbered};
     CycleDocument doc;
     doc.CycleLines = lines;
+    SlotValues record = ToSlots(Decode(doc.GetRecordLine(0, 1)));
+    record[24] = group.toStdString();
     try {
         WriteBackRecord(doc, 0, 1, record);
         QFAIL("written back");
     } catch (const FieldValueError &e) {
-        QCOMPARE(QByteArray(e.what()), QByteArray("Cloud Alpha: needs at most four values"));
+        QCOMPARE(QByteArray(e.what()), message);
     }
     QCOMPARE(Show(doc.CycleLines), Show(lines));
 }

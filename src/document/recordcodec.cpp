@@ -188,8 +188,15 @@ bool WriteBackRecord(CycleDocument &doc, int weather, int time, const SlotValues
     const std::string current = doc.GetRecordLine(weather, time);
     if (EncodedValuesOf(current) == encoded)
         return true;
-    if (std::string extra = ExtraValues(current); !extra.empty())
+    if (std::string extra = ExtraValues(current); !extra.empty()) {
+        // Behind a short group the values after the 52nd would move into it
+        // and be dropped by the next write-back.
+        const RecordSlot &group = SlotTable.back();
+        if (Values(std::get<std::string>(slots.back())).size() != static_cast<std::size_t>(group.FieldCount))
+            throw FieldValueError(std::string(group.Caption)
+                                  + " needs exactly four values in a record of more than 52 values");
         encoded += ' ' + extra;
+    }
     doc.ReplaceRecordLine(*index, encoded);
     return true;
 }

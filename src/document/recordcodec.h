@@ -41,7 +41,8 @@ void DecodeRecord(const std::string &line,
 std::string EncodeRecord(const SlotValues &slots);
 
 // Replaces the record's data line with the encoded slots, followed by any
-// values the line held after its 52nd. A line whose own values encode exactly
-// as the slots do is left byte for byte as it is. Returns false, and changes
-// nothing, when the address has no data line.
+// values the line held after its 52nd; such a line keeps four cloud alphas in
+// front of them, or FieldValueError is thrown. A line whose own values encode
+// exactly as the slots do is left byte for byte as it is. Returns false, and
+// changes nothing, when the address has no data line.
 bool WriteBackRecord(CycleDocument &doc, int weather, int time, const SlotValues &slots);

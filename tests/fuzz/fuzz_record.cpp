@@ -427,7 +427,21 @@ void CheckLayout(FuzzedDataProvider &input)
     }
 
     std::vector<std::string> expected = before;
-    if (!decodes || RecordText(slotText) != RecordText(ownText))
+    const bool rewritten = !decodes || RecordText(slotText) != RecordText(ownText);
+    // The values after the 52nd need a full group in front of them, or they
+    // would read back as cloud alphas.
+    if (rewritten && !extras.empty() && Words(slotText.back()).size() != 4) {
+        bool refused = false;
+        try {
+            WriteBackRecord(doc, 0, 1, slots);
+        } catch (const FieldValueError &error) {
+            refused = std::string(error.what()).starts_with("Cloud Alpha: ");
+        }
+        FUZZ_CHECK(refused);
+        FUZZ_CHECK(doc.CycleLines == before);
+        return;
+    }
+    if (rewritten)
         expected[static_cast<std::size_t>(index)] = RecordText(slotText) + extras;
     FUZZ_CHECK(WriteBackRecord(doc, 0, 1, slots));
     FUZZ_CHECK(doc.CycleLines == expected);
