@@ -163,6 +163,8 @@ void CycleDocument::LoadLines(const std::string &path)
     std::vector<std::string> lines;
     LineSplitter splitter(lines);
     const auto buffer = std::make_unique_for_overwrite<char[]>(ChunkSize);
+    const long long size = file.Size();
+    bool first = true;
     for (;;) {
         int err = 0;
         const long long n = file.Read(buffer.get(), ChunkSize, &err);
@@ -171,6 +173,18 @@ void CycleDocument::LoadLines(const std::string &path)
         if (n == 0)
             break;
         splitter.Feed(buffer.get(), buffer.get() + n);
+        // A big file's lines are alike enough that its first chunk tells how
+        // many there are; room for them at once spares moving every line
+        // each time the list would grow, which took most of the load. A
+        // first chunk of unusually short lines must not make the guess cost
+        // more memory than the file itself.
+        if (first && size > n && !lines.empty()) {
+            const double estimate =
+                static_cast<double>(lines.size()) * static_cast<double>(size) / static_cast<double>(n) * 1.02;
+            const double most = static_cast<double>(size) / static_cast<double>(sizeof(std::string));
+            lines.reserve(static_cast<std::size_t>(std::min(estimate, most)));
+        }
+        first = false;
     }
     splitter.Finish();
     CycleLines = std::move(lines);

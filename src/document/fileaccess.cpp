@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -89,6 +90,20 @@ long long InputFile::Read(char *buffer, std::size_t size, int *err)
             return -1;
         }
     }
+}
+
+long long InputFile::Size() const
+{
+#ifdef _WIN32
+    struct _stat64 status {};
+    if (_fstat64(Handle, &status) != 0)
+        return -1;
+#else
+    struct stat status {};
+    if (::fstat(Handle, &status) != 0 || !S_ISREG(status.st_mode))
+        return -1;
+#endif
+    return static_cast<long long>(status.st_size);
 }
 
 int ProbeWritable(const std::string &path, bool *created)

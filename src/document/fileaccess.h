@@ -29,6 +29,8 @@ public:
     int Open(const std::string &path);
     // Bytes read (0 at the end), or -1 with the error number in *err.
     long long Read(char *buffer, std::size_t size, int *err);
+    // The file's size in bytes, or -1 when the system cannot tell.
+    [[nodiscard]] long long Size() const;
 
 private:
     int Handle = -1;
