@@ -55,8 +55,8 @@ public:
     }
 
 private:
-    // The arrow mark is 8 pixels wide; the button keeps a pixel either side.
-    static constexpr int ArrowWidth = 10;
+    // The arrow mark is 8 pixels wide; the button keeps a pixel beside it.
+    static constexpr int ArrowWidth = 9;
     // Room between the frame and the text.
     static constexpr int FieldIndent = 2;
 };
@@ -93,8 +93,7 @@ QString TDropDownCombo::displayedText(int row) const
     initStyleOption(&option);
     const QRect field =
         style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    // The style draws the text a pixel in from either side of its field.
-    return fontMetrics().elidedText(itemText(row), Qt::ElideMiddle, field.width() - 2);
+    return fontMetrics().elidedText(itemText(row), Qt::ElideMiddle, field.width());
 }
 
 void TDropDownCombo::paintEvent(QPaintEvent * /*event*/)
@@ -104,8 +103,15 @@ void TDropDownCombo::paintEvent(QPaintEvent * /*event*/)
     QStyleOptionComboBox option;
     initStyleOption(&option);
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    option.currentText = displayedText(currentIndex());
-    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    // The text takes the whole field, without the pixel the style would
+    // leave on either side: in the narrow time list that is what lets
+    // "Midday" show whole.
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    style()->drawItemText(
+        &painter, field,
+        static_cast<int>(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)),
+        palette(), isEnabled(), displayedText(currentIndex()));
 }
 
 // Every way of opening the list ends up here, mouse and keyboard alike.
