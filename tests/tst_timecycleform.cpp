@@ -237,6 +237,8 @@ private slots:
 
     void fileDialogLeavesNoPopup_data();
     void fileDialogLeavesNoPopup();
+    void typedPathInDialogFolder_data();
+    void typedPathInDialogFolder();
     void listsReadable_data();
     void listsReadable();
     void captionsClearOfControls();
@@ -1369,6 +1371,77 @@ void TestTimeCycleForm::fileDialogLeavesNoPopup()
     RealClick(Control<QPushButton>("Button2"));
     QVERIFY(Settle());
     QVERIFY(ReadFile(Fixture).contains(" 4321 "));
+}
+
+void TestTimeCycleForm::typedPathInDialogFolder_data()
+{
+    QTest::addColumn<bool>("load"); // Load, else Save As
+    QTest::addColumn<bool>("focused");
+    for (const bool load : {true, false}) {
+        for (const bool focused : {true, false})
+            QTest::addRow("%s, name box %s", load ? "Load" : "Save As", focused ? "focused" : "not focused")
+                << load << focused;
+    }
+}
+
+// The full path of another file in the folder the dialog shows, typed key by
+// key and confirmed with Enter, is the file chosen, whether or not the name box
+// holds the application's focus while the keys arrive (as when a tool or a
+// focus-follows-mouse desktop sends them to the dialog's window).
+void TestTimeCycleForm::typedPathInDialogFolder()
+{
+    QFETCH(bool, load);
+    QFETCH(bool, focused);
+    const QString same = Dir->filePath(QStringLiteral("same.dat"));
+    const QByteArray sameBytes = FixtureBytes(2);
+    QVERIFY(WriteFile(same, sameBytes));
+    Form = FormIn(Dir->path());
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    Control<QLineEdit>("Edit7")->setText(QStringLiteral("8888"));
+
+    bool acceptEnabled = false;
+    Dialogs->Expect([this, same, focused, &acceptEnabled](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->directory().absolutePath(), QDir(Dir->path()).absolutePath());
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit != nullptr);
+        if (focused) {
+            dialog->activateWindow();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
+            edit->setFocus();
+            QVERIFY(edit->hasFocus());
+        } else {
+            edit->clearFocus();
+            QVERIFY(!edit->hasFocus());
+        }
+        edit->selectAll();
+        QTest::keyClicks(edit, same);
+        auto *box = dialog->findChild<QDialogButtonBox *>();
+        QVERIFY(box != nullptr);
+        for (QAbstractButton *button : box->buttons()) {
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                acceptEnabled = button->isEnabled();
+        }
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+    });
+    RealClick(Control<QPushButton>(load ? "Button1" : "Button3"));
+    QVERIFY(Settle());
+    QVERIFY(acceptEnabled);
+
+    if (load) {
+        QCOMPARE(Form->Document().CycleFileName, QFile::encodeName(same).toStdString());
+        QCOMPARE(Form->Document().CycleLines, FixtureLines(2));
+    } else {
+        std::vector<std::string> written = Record0;
+        written[1] = "0";
+        Field(written, 28) = "8888";
+        std::vector<std::string> lines = FixtureLines();
+        lines.at(static_cast<std::size_t>(LineOf(0))) = Join(written, " ");
+        QCOMPARE(ReadFile(same), QByteArray::fromStdString(Join(lines, "\r\n") + "\r\n"));
+    }
+    QCOMPARE(ReadFile(Fixture), FixtureBytes());
 }
 
 void TestTimeCycleForm::listsReadable_data()

@@ -7,13 +7,16 @@
 #include "ui_timecycleform.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QByteArray>
 #include <QCompleter>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QSplitter>
@@ -63,6 +66,42 @@ void SetSwatchColour(TColourSwatch *swatch, ColourValue colour)
 {
     swatch->setColour(ToQColor(colour));
     swatch->setToolTip(FromBytes(ColorToRgbText(colour)));
+}
+
+// Qt's file dialog tells a name typed into its name box from one it wrote there
+// itself by whether the box holds the application's focus. Keys can reach the
+// box while it does not: sent to the dialog's window without activating it (by
+// xdotool, or by a desktop whose focus follows the mouse). Each step of a typed
+// path then counts as a choice of its own: the offered "timecyc.dat" stays
+// chosen, the box is rewritten under the user's fingers, and the folder itself,
+// met on the way to "/that/folder/same.dat", disables Open and turns Enter into
+// a visit of that folder. A key for the box makes it the focus first, so what
+// is typed there is always taken as typed.
+class TTypedNameFocus : public QObject {
+public:
+    explicit TTypedNameFocus(QLineEdit *edit) : QObject(edit), Edit(edit) { edit->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == Edit && !Edit->hasFocus()
+            && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)) {
+            QWidget *dialog = Edit->window();
+            if (QApplication::activeWindow() != dialog)
+                QApplication::setActiveWindow(dialog);
+            Edit->setFocus(Qt::OtherFocusReason);
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *Edit;
+};
+
+void TakeTypedNames(QFileDialog *dialog)
+{
+    if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        new TTypedNameFocus(edit);
 }
 
 } // namespace
@@ -131,6 +170,7 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
         // suffix added.
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setNameFilter(QStringLiteral("*.dat"));
+        TakeTypedNames(dialog);
         // "timecyc.dat" at first means the one in the current folder, not in
         // whatever folder an earlier file dialog of the process visited.
         dialog->setDirectory(QDir::currentPath());
