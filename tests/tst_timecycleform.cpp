@@ -229,6 +229,7 @@ private slots:
     void decodeFailure();
     void refusedWriteBack_data();
     void refusedWriteBack();
+    void controlBytesInMessages();
     void textAndPathsAreBytes();
     void load();
     void saveAndSaveAs();
@@ -624,6 +625,9 @@ void TestTimeCycleForm::errorBoxText_data()
     QTest::newRow("slash") << "runtime" << QByteArray("a/") << QStringLiteral("a/.");
     QTest::newRow("high byte is Latin-1")
         << "conversion" << QByteArray("x\xE9") << QStringLiteral("'x\u00E9' is not a valid integer value.");
+    QTest::newRow("control bytes shown, NUL kept")
+        << "conversion" << QByteArray("a\0\x01\tb\x7F\x85", 7)
+        << QStringLiteral("'a\\x00\\x01\\tb\\x7f\\x85' is not a valid integer value.");
     QTest::newRow("path is UTF-8")
         << "open" << QByteArray("Cannot open file \"/t/\xC3\xA9.dat\". No such file or directory")
         << QStringLiteral("Cannot open file \"/t/\u00E9.dat\". No such file or directory.");
@@ -897,6 +901,18 @@ void TestTimeCycleForm::refusedWriteBack_data()
                                      << "Edit7"
                                      << ""
                                      << "Far Clip: needs exactly one value.";
+    QTest::newRow("letters") << "F4"
+                             << "Edit8"
+                             << "abc"
+                             << "Fog St: needs a number.";
+    QTest::newRow("decimal comma") << "key"
+                                   << "Edit12"
+                                   << "1,5"
+                                   << "Alpha2: needs a number.";
+    QTest::newRow("cloud alpha not a number") << "save"
+                                              << "Edit13"
+                                              << "1 2 3 x"
+                                              << "Cloud Alpha: needs numbers.";
     QTest::newRow("two-byte character") << "key"
                                         << "Edit5"
                                         << "x\u20AC"
@@ -939,7 +955,10 @@ void TestTimeCycleForm::refusedWriteBack()
         QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
     QVERIFY(Settle());
 
-    // The user is still on the record, edits and all; nothing was written.
+    // The user is still on the record, edits and all, in the refused box with
+    // its value selected; nothing was written.
+    QTRY_VERIFY(edit->hasFocus());
+    QCOMPARE(edit->selectedText(), text);
     QVERIFY(!time->view()->isVisible());
     QCOMPARE(time->currentIndex(), 0);
     QCOMPARE(edit->text(), text);
@@ -960,6 +979,45 @@ void TestTimeCycleForm::refusedWriteBack()
     QCOMPARE(LineOfRecord(0), Join(written, " "));
 }
 
+// A binary file loaded by mistake: a record whose colour holds a NUL and other
+// control bytes. The error box and the status bar quote it whole, control bytes
+// spelt out, and the box is wide enough for its title.
+void TestTimeCycleForm::controlBytesInMessages()
+{
+    QByteArray bytes = FixtureBytes();
+    std::vector<std::string> fields = RecordFields(8);
+    fields[9] = "abc";
+    const QByteArray before = QByteArray::fromStdString(Join(fields, " "));
+    fields[9] = std::string("\0\x01\x02", 3);
+    const QByteArray after = QByteArray::fromStdString(Join(fields, " "));
+    QCOMPARE(bytes.count(before), 1);
+    bytes.replace(before, after);
+    QVERIFY(WriteFile(Fixture, bytes));
+    QVERIFY(Start(ConfirmFile(Fixture)));
+
+    const QString message = QStringLiteral("'\\x00\\x01\\x02' is not a valid integer value.");
+    int boxWidth = 0;
+    int titleWidth = 0;
+    Dialogs->Expect([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->text(), message);
+        boxWidth = box->width();
+        // The title, beside a window icon and three title bar buttons.
+        titleWidth =
+            QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box->windowTitle())
+            + 4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        box->button(QMessageBox::Ok)->click();
+    });
+    auto *weather = Control<QComboBox>("WComboBox");
+    weather->setFocus();
+    QTest::keyClick(weather, Qt::Key_Down);
+    QVERIFY(Settle());
+    QVERIFY2(boxWidth >= titleWidth, qPrintable(QStringLiteral("%1 < %2").arg(boxWidth).arg(titleWidth)));
+    QCOMPARE(Control<QLabel>("StatusText")->text(),
+             QStringLiteral("Record SUNNY_LA / Midnight could not be read in full: ") + message.chopped(1));
+}
+
 void TestTimeCycleForm::textAndPathsAreBytes()
 {
     // A file whose name is not ASCII, and a record holding a byte above 127.
@@ -971,13 +1029,24 @@ void TestTimeCycleForm::textAndPathsAreBytes()
     QTest::keyClick(time, Qt::Key_Down);
     QCOMPARE(Control<QLineEdit>("Edit1")->text(), QStringLiteral("1\u00E9"));
 
-    Control<QLineEdit>("Edit2")->setText(QStringLiteral("\u00FF9"));
+    // A value typed with such a byte is no number: refused, and its box
+    // takes the focus with the value selected, so typing replaces it.
+    auto *spriteSize = Control<QLineEdit>("Edit2");
+    spriteSize->setText(QStringLiteral("\u00FF9"));
+    Dialogs->Expect(ErrorBox(QStringLiteral("Sprite Size: needs a number.")));
+    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QTRY_VERIFY(spriteSize->hasFocus());
+    QCOMPARE(spriteSize->selectedText(), QStringLiteral("\u00FF9"));
+    QTest::keyClicks(spriteSize, QStringLiteral("9"));
+    QCOMPARE(spriteSize->text(), QStringLiteral("9"));
+
+    // The file's own byte above 127 is left alone, and saved as it was.
     QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
     QVERIFY(Settle());
     std::vector<std::string> written = RecordFields(1);
     written[21] = "1\xE9";
-    written[22] = "\xFF"
-                  "9";
+    written[22] = "9";
     QVERIFY(ReadFile(name).contains(QByteArray::fromStdString("\r\n" + Join(written, " ") + "\r\n")));
 }
 
@@ -1110,10 +1179,35 @@ void TestTimeCycleForm::statusBarTellsFileAndChanges()
     QVERIFY(modified->isHidden());
     QCOMPARE(Form->Document().CycleLines, FixtureLines());
 
-    // An edit counts once it has reached the document.
+    // One typed character makes the record differ from the file; typing the
+    // old value back makes it the same again, and so does blank space around
+    // a value, which the file cannot hold.
     auto *farClip = Control<QLineEdit>("Edit7");
+    farClip->setFocus();
+    farClip->end(false);
     QTest::keyClicks(farClip, QStringLiteral("1"));
+    QVERIFY(!modified->isHidden());
+    QVERIFY(Form->IsModified());
+    QTest::keyClick(farClip, Qt::Key_Backspace);
     QVERIFY(modified->isHidden());
+    QTest::keyClicks(farClip, QStringLiteral(" "));
+    QVERIFY(modified->isHidden());
+    QTest::keyClick(farClip, Qt::Key_Backspace);
+
+    // So does a picked colour, until the record's own colour is picked again.
+    const QColor own = Control<TColourSwatch>("Panel3")->colour();
+    QColor offered;
+    Dialogs->Expect(PickColour(QColor(1, 2, 3), &offered));
+    QTest::mouseClick(Control<TColourSwatch>("Panel3"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QVERIFY(!modified->isHidden());
+    Dialogs->Expect(PickColour(own, &offered));
+    QTest::mouseClick(Control<TColourSwatch>("Panel3"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QVERIFY(modified->isHidden());
+
+    // A change written back into the document stays a change on every record.
+    QTest::keyClicks(farClip, QStringLiteral("1"));
     QTest::keyClick(time, Qt::Key_Down);
     QVERIFY(!modified->isHidden());
     QVERIFY(Form->IsModified());

@@ -14,14 +14,19 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeView>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -40,6 +45,51 @@ QString FromBytes(const std::string &bytes)
 std::string ToBytes(const QString &text)
 {
     return text.toLatin1().toStdString();
+}
+
+// A message quoting bytes of the file shows them as the edit boxes do, except
+// control bytes, which would show as nothing or break the line: a tab as \t,
+// the others as \x and two hex digits. (Latin-1 has control characters at
+// 0x80 to 0x9F too.)
+QString VisibleBytes(const std::string &bytes)
+{
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code == '\t')
+            text += QStringLiteral("\\t");
+        else if (code < 0x20 || (code >= 0x7F && code < 0xA0))
+            text += QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'));
+        else
+            text += QChar(static_cast<char16_t>(code));
+    }
+    return text;
+}
+
+// A message box is as wide as its text, and a short one (a lone quote) leaves
+// its title bar too narrow for the title, which the window system then cuts to
+// "...". The box keeps room for the title beside the window icon and the
+// title bar's buttons.
+void KeepTitleVisible(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (grid == nullptr)
+        return;
+    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+    const int titleBarButtons = 4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int width = titleFont.horizontalAdvance(box.windowTitle()) + titleBarButtons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
+// The whole message: what() of the document's errors ends at a NUL the
+// message may quote.
+std::string MessageOf(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const QuorvaneError *>(&error))
+        return own->Message();
+    return error.what();
 }
 
 // Paths travel to the document in the file system's own encoding.
@@ -108,7 +158,7 @@ void TakeTypedNames(QFileDialog *dialog)
 
 QString ErrorBoxText(const std::exception &error)
 {
-    std::string message = error.what();
+    std::string message = MessageOf(error);
     if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
         message += '.';
     // File messages carry a path in the file system's encoding; every other
@@ -116,7 +166,7 @@ QString ErrorBoxText(const std::exception &error)
     if (dynamic_cast<const FileOpenError *>(&error) != nullptr
         || dynamic_cast<const FileCreateError *>(&error) != nullptr)
         return QFile::decodeName(QByteArray::fromStdString(message));
-    return FromBytes(message);
+    return VisibleBytes(message);
 }
 
 TTimeCycleForm::TTimeCycleForm(QWidget *parent)
@@ -230,6 +280,13 @@ void TTimeCycleForm::BindEvents()
         connect(Swatches[n], &TColourSwatch::clicked, this, [this, click] { Guard(click); });
     }
 
+    // Modified shows with the first character typed, not only once the record
+    // is written back.
+    for (QLineEdit *edit : SlotEdit) {
+        if (edit != nullptr)
+            connect(edit, &QLineEdit::textChanged, this, [this] { UpdateModified(); });
+    }
+
     connect(ui->Button1, &QPushButton::clicked, this, [this] { Guard(&TTimeCycleForm::Button1Click); });
     connect(ui->Button2, &QPushButton::clicked, this, [this] { Guard(&TTimeCycleForm::Button2Click); });
     connect(ui->Button3, &QPushButton::clicked, this, [this] { Guard(&TTimeCycleForm::Button3Click); });
@@ -245,7 +302,20 @@ bool TTimeCycleForm::Guard(void (TTimeCycleForm::*handler)())
         QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle), ErrorBoxText(error),
                         QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
+        KeepTitleVisible(box);
         box.exec();
+        // The user mends a refused value next: its box takes the focus with
+        // the value selected, so typing replaces it.
+        if (const auto *refused = dynamic_cast<const FieldValueError *>(&error);
+            refused != nullptr && refused->Slot() >= 0) {
+            if (QLineEdit *edit = SlotEdit.at(static_cast<std::size_t>(refused->Slot()))) {
+                // Without a window manager nothing hands the activation back
+                // from the closed box.
+                activateWindow();
+                edit->setFocus(Qt::OtherFocusReason);
+                edit->selectAll();
+            }
+        }
         return false;
     }
 }
@@ -312,7 +382,8 @@ void TTimeCycleForm::Button2Click()
 {
     TimeComboBoxDropDown();
     Doc.SaveLines(Doc.CycleFileName);
-    SetModified(false);
+    DocumentChanged = false;
+    UpdateModified();
     ShowStatus(QStringLiteral("Saved ") + FileStatus());
 }
 
@@ -336,6 +407,7 @@ void TTimeCycleForm::PickColour(int swatch)
         return;
     ConfirmedColour = ColorDlg.selectedColor();
     SetSwatchColour(Swatches[static_cast<std::size_t>(swatch)], ToColourValue(ConfirmedColour));
+    UpdateModified();
 }
 
 // Each file dialog reopens on the name last confirmed in it, not on wherever a
@@ -377,7 +449,8 @@ void TTimeCycleForm::LoadDocument(const QString &path)
     // Values on show belong to the old lines; they must not be written into
     // the new ones.
     Shown.reset();
-    SetModified(false);
+    DocumentChanged = false;
+    UpdateModified();
     ShowStatus(FileStatus());
 }
 
@@ -406,10 +479,13 @@ void TTimeCycleForm::ShowRecord()
         for (int slot = undelivered; slot < static_cast<int>(SlotTable.size()); ++slot)
             ClearSlot(slot);
         SetSlotsEnabled(false);
+        UpdateModified();
         ShowStatus(RecordProblem(address, error));
         throw;
     }
     Shown = address;
+    ShownValues = ReadSlots();
+    UpdateModified();
     SetSlotsEnabled(true);
     ShowStatus(FileStatus());
 }
@@ -418,16 +494,12 @@ void TTimeCycleForm::WriteBack()
 {
     if (!Shown)
         return;
-    const SlotValues values = ReadSlots();
-    // The record on show decoded from these lines, so its line is there.
-    const std::optional<int> index = Doc.FindRecordLine(Shown->Weather, Shown->Time);
-    if (!index)
-        return;
-    const std::string &line = Doc.CycleLines[static_cast<std::size_t>(*index)];
-    const std::string before = line;
-    WriteBackRecord(Doc, Shown->Weather, Shown->Time, values);
-    if (line != before)
-        SetModified(true);
+    if (WriteBackRecord(Doc, Shown->Weather, Shown->Time, ReadSlots()) == WriteBackResult::Rewritten) {
+        DocumentChanged = true;
+        // The controls now hold what the record holds.
+        ShownValues = ReadSlots();
+    }
+    UpdateModified();
 }
 
 void TTimeCycleForm::SetSlotsEnabled(bool enabled)
@@ -440,10 +512,29 @@ void TTimeCycleForm::SetSlotsEnabled(bool enabled)
     }
 }
 
-void TTimeCycleForm::SetModified(bool modified)
+// What Save would write differs from the file on disk while the document holds
+// a rewritten line or a control holds a value the record on show does not.
+void TTimeCycleForm::UpdateModified()
 {
-    Modified = modified;
-    ModifiedText->setVisible(modified);
+    Modified = DocumentChanged || (Shown && ControlsDiffer());
+    ModifiedText->setVisible(Modified);
+}
+
+bool TTimeCycleForm::ControlsDiffer() const
+{
+    SlotValues values;
+    for (std::size_t slot = 0; slot < SlotTable.size(); ++slot) {
+        if (const TColourSwatch *swatch = SlotSwatch[slot]) {
+            values[slot] = ToColourValue(swatch->colour());
+            continue;
+        }
+        const QString text = SlotEdit[slot]->text();
+        // No record line holds such a character, so it is a change.
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
+            return true;
+        values[slot] = ToBytes(text);
+    }
+    return !SameRecord(values, ShownValues);
 }
 
 void TTimeCycleForm::ShowStatus(const QString &text)
@@ -475,7 +566,8 @@ QString TTimeCycleForm::RecordProblem(const RecordAddress &address, const std::e
             .arg(count)
             .arg(count == 1 ? QStringLiteral("record") : QStringLiteral("records"));
     }
-    return QStringLiteral("Record %1 could not be read in full: %2").arg(record, FromBytes(error.what()));
+    return QStringLiteral("Record %1 could not be read in full: %2")
+        .arg(record, VisibleBytes(MessageOf(error)));
 }
 
 SlotValues TTimeCycleForm::ReadSlots() const
@@ -490,7 +582,8 @@ SlotValues TTimeCycleForm::ReadSlots() const
         for (const QChar c : text) {
             if (c.unicode() > 0xFF)
                 throw FieldValueError(std::string(SlotTable[slot].Caption)
-                                      + " holds a character that does not fit in one byte");
+                                          + " holds a character that does not fit in one byte",
+                                      static_cast<int>(slot));
         }
         values[slot] = ToBytes(text);
     }
