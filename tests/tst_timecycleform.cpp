@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <QWheelEvent>
 #include <QWindow>
@@ -234,6 +236,7 @@ private slots:
     void load();
     void saveAndSaveAs();
     void statusBarTellsFileAndChanges();
+    void statusTooltipFollowsText();
     void realFileShapes();
 
     void fileDialogLeavesNoPopup_data();
@@ -1233,6 +1236,25 @@ void TestTimeCycleForm::statusBarTellsFileAndChanges()
     QVERIFY(Settle());
     QCOMPARE(status->text(), QDir::toNativeSeparators(copy));
     QVERIFY(modified->isHidden());
+}
+
+// The status text's tooltip is the whole text, however the text was set: the
+// window sets it through a QLabel, as any caller may.
+void TestTimeCycleForm::statusTooltipFollowsText()
+{
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    QLabel *status = Control<QLabel>("StatusText");
+    const QString path = QDir::toNativeSeparators(Fixture);
+    const QString longText = QStringLiteral("Saved ") + path + QString(200, u'x');
+    for (const QString &text : {longText, path}) {
+        status->setText(text);
+        const QPoint at(2, status->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, status->mapToGlobal(at));
+        QApplication::sendEvent(status, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), text);
+        QToolTip::hideText();
+    }
 }
 
 // A file shaped as modders keep them: LF line ends and none on the last line,
