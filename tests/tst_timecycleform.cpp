@@ -18,8 +18,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
-#include <QHelpEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -45,6 +45,12 @@
 
 namespace {
 
+// How long a test waits for a window, a dialog, its folder listing or a popup
+// to come (in milliseconds): ample for AddressSanitizer or Wine on a busy
+// 2-core machine. Waits end as soon as what they wait for is there, so only a
+// failing test waits this long.
+constexpr int DialogTimeout = 60000;
+
 using Answer = std::function<void(QWidget *)>;
 
 // Answers the modal dialogs that appear, in order, each from inside the event
@@ -64,7 +70,7 @@ public:
     // else did. Either way the slate is clean afterwards.
     bool Settle(QString *why)
     {
-        const bool came = QTest::qWaitFor([this] { return Pending.empty(); }, 5000);
+        const bool came = QTest::qWaitFor([this] { return Pending.empty(); }, DialogTimeout);
         QStringList problems = Unexpected;
         if (!came)
             problems << QStringLiteral("%1 expected dialog(s) never appeared").arg(Pending.size());
@@ -335,10 +341,10 @@ bool TestTimeCycleForm::Start(const Answer &answer)
 {
     Dialogs->Expect(answer);
     Form->show();
-    if (!QTest::qWaitForWindowExposed(Form.get()))
+    if (!QTest::qWaitForWindowExposed(Form.get(), DialogTimeout))
         return false;
     Form->activateWindow();
-    return QTest::qWaitForWindowActive(Form.get()) && Settle();
+    return QTest::qWaitForWindowActive(Form.get(), DialogTimeout) && Settle();
 }
 
 bool TestTimeCycleForm::Settle()
@@ -519,6 +525,22 @@ void TestTimeCycleForm::windowBeforeStartUp()
     QVERIFY(!(Form->windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(Form->font().family(), QStringLiteral("MS Sans Serif"));
 
+    // The window, and so the task bar, carries the program's icon, built into
+    // it at every size the package installs it in, pixel for pixel.
+    const QIcon icon = Form->windowIcon();
+    QVERIFY(!icon.isNull());
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+        const QString file = QFINDTESTDATA(QStringLiteral("../packaging/icons/quorvane-%1.png").arg(size));
+        QVERIFY(!file.isEmpty());
+        const QImage expected = QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(icon.pixmap(QSize(size, size), 1.0)
+                     .toImage()
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 expected);
+    }
+    QCOMPARE(Form->OpenDialog1.windowIcon().cacheKey(), icon.cacheKey());
+
     QStringList weathers;
     for (int row = 0; row < Control<QComboBox>("WComboBox")->count(); ++row)
         weathers << Control<QComboBox>("WComboBox")->itemText(row);
@@ -602,7 +624,7 @@ void TestTimeCycleForm::tabOrderAndAccessKeys()
     // Alt+S saves at once: it belongs to "&Save", not to "&Save As" as well.
     Control<QLineEdit>("Edit7")->setText(QStringLiteral("4321"));
     QTest::keyClick(Form.get(), Qt::Key_S, Qt::AltModifier);
-    QTRY_VERIFY(ReadFile(Fixture).contains(" 4321 "));
+    QTRY_VERIFY_WITH_TIMEOUT(ReadFile(Fixture).contains(" 4321 "), DialogTimeout);
     QVERIFY(Settle());
 
     // Alt+L loads.
@@ -678,7 +700,7 @@ void TestTimeCycleForm::startUpShowsFirstRecord()
     // Start-up runs once: showing the window again asks for nothing.
     Form->hide();
     Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get(), DialogTimeout));
     QVERIFY(Settle());
 }
 
@@ -754,7 +776,7 @@ void TestTimeCycleForm::openedListWritesBackThenShows()
     // their low byte, the new values in place.
     auto *weather = Control<TDropDownCombo>("WComboBox");
     QTest::mouseClick(weather, Qt::LeftButton);
-    QTRY_VERIFY(weather->view()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(weather->view()->isVisible(), DialogTimeout);
     std::vector<std::string> written = Record0;
     written[1] = "0";
     written[9] = "1";
@@ -767,7 +789,7 @@ void TestTimeCycleForm::openedListWritesBackThenShows()
     // Choosing another weather shows its first record.
     weather->view()->setCurrentIndex(weather->model()->index(2, 0));
     QTest::keyClick(weather->view(), Qt::Key_Return);
-    QTRY_VERIFY(!weather->view()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!weather->view()->isVisible(), DialogTimeout);
     CheckShowsRecord(2, 1, RecordFields(16));
     QCOMPARE(LineOfRecord(0), Join(written, " "));
     QCOMPARE(LineOfRecord(16), FixtureLines()[static_cast<std::size_t>(LineOf(16))]);
@@ -960,7 +982,7 @@ void TestTimeCycleForm::refusedWriteBack()
 
     // The user is still on the record, edits and all, in the refused box with
     // its value selected; nothing was written.
-    QTRY_VERIFY(edit->hasFocus());
+    QCOMPARE(Form->focusWidget(), edit);
     QCOMPARE(edit->selectedText(), text);
     QVERIFY(!time->view()->isVisible());
     QCOMPARE(time->currentIndex(), 0);
@@ -1039,7 +1061,7 @@ void TestTimeCycleForm::textAndPathsAreBytes()
     Dialogs->Expect(ErrorBox(QStringLiteral("Sprite Size: needs a number.")));
     QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
     QVERIFY(Settle());
-    QTRY_VERIFY(spriteSize->hasFocus());
+    QCOMPARE(Form->focusWidget(), spriteSize);
     QCOMPARE(spriteSize->selectedText(), QStringLiteral("\u00FF9"));
     QTest::keyClicks(spriteSize, QStringLiteral("9"));
     QCOMPARE(spriteSize->text(), QStringLiteral("9"));
@@ -1174,9 +1196,9 @@ void TestTimeCycleForm::statusBarTellsFileAndChanges()
     time->setFocus();
     QTest::keyClick(time, Qt::Key_Down);
     QTest::keyClick(time, Qt::Key_F4);
-    QTRY_VERIFY(time->view()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(time->view()->isVisible(), DialogTimeout);
     QTest::keyClick(time->view(), Qt::Key_Escape);
-    QTRY_VERIFY(!time->view()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!time->view()->isVisible(), DialogTimeout);
     QTest::keyClick(time, Qt::Key_Up);
     QVERIFY(Settle());
     QVERIFY(modified->isHidden());
@@ -1251,7 +1273,7 @@ void TestTimeCycleForm::statusTooltipFollowsText()
         const QPoint at(2, status->height() / 2);
         QHelpEvent help(QEvent::ToolTip, at, status->mapToGlobal(at));
         QApplication::sendEvent(status, &help);
-        QTRY_VERIFY(QToolTip::isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), DialogTimeout);
         QCOMPARE(QToolTip::text(), text);
         QToolTip::hideText();
     }
@@ -1298,9 +1320,9 @@ void TestTimeCycleForm::realFileShapes()
     for (int w = 0; w < 2; ++w) {
         weather->setFocus();
         QTest::keyClick(weather, Qt::Key_F4);
-        QTRY_VERIFY(weather->view()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(weather->view()->isVisible(), DialogTimeout);
         QTest::keyClick(weather->view(), Qt::Key_Escape);
-        QTRY_VERIFY(!weather->view()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!weather->view()->isVisible(), DialogTimeout);
         for (int t = 0; t < 8; ++t) {
             time->setFocus();
             QTest::keyClick(time, t == 0 ? Qt::Key_Home : Qt::Key_Down);
@@ -1371,12 +1393,12 @@ Answer TypeFile(const QString &path, const QString &close)
         // Typed into the focused box, a name replaces the dialog's selection
         // in its file list rather than joining it.
         dialog->activateWindow();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), dialog->windowHandle(), DialogTimeout);
         edit->setFocus();
         QVERIFY(edit->hasFocus());
         edit->selectAll();
         QTest::keyClicks(edit, path);
-        QTRY_VERIFY(edit->completer()->popup()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(edit->completer()->popup()->isVisible(), DialogTimeout);
         if (close == QLatin1String("Enter")) {
             QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
         } else {
@@ -1417,16 +1439,18 @@ Answer CheckColumns(int entries)
         const QHeaderView *header = details->header();
         QVERIFY(header->count() >= 4); // name, size, type, date
         // Entries, and then their details, arrive from a worker thread.
-        QTRY_COMPARE(model->rowCount(folder), entries);
-        QTRY_VERIFY([&] {
-            for (int row = 0; row < entries; ++row) {
-                for (int column = 0; column < header->count(); ++column) {
-                    if (model->index(row, column, folder).data().toString().isEmpty())
-                        return false;
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(folder), entries, DialogTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (int row = 0; row < entries; ++row) {
+                    for (int column = 0; column < header->count(); ++column) {
+                        if (model->index(row, column, folder).data().toString().isEmpty())
+                            return false;
+                    }
                 }
-            }
-            return true;
-        }());
+                return true;
+            }(),
+            DialogTimeout);
         // The view lays itself out again once the data has come.
         QCoreApplication::processEvents();
 
@@ -1524,7 +1548,7 @@ void TestTimeCycleForm::typedPathInDialogFolder()
         QVERIFY(edit != nullptr);
         if (focused) {
             dialog->activateWindow();
-            QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
+            QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), dialog->windowHandle(), DialogTimeout);
             edit->setFocus();
             QVERIFY(edit->hasFocus());
         } else {
@@ -1595,7 +1619,7 @@ void TestTimeCycleForm::listsReadable()
     // Open, the list shows every entry whole.
     QTest::mouseClick(list, Qt::LeftButton);
     QAbstractItemView *view = list->view();
-    QTRY_VERIFY(view->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), DialogTimeout);
     for (int row = 0; row < list->count(); ++row) {
         const QModelIndex index = list->model()->index(row, 0);
         const int needed = view->sizeHintForIndex(index).width();
@@ -1604,7 +1628,7 @@ void TestTimeCycleForm::listsReadable()
     }
     QVERIFY(!view->horizontalScrollBar()->isVisible());
     QTest::keyClick(view, Qt::Key_Escape);
-    QTRY_VERIFY(!view->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), DialogTimeout);
 }
 
 void TestTimeCycleForm::captionsClearOfControls()
@@ -1640,8 +1664,11 @@ void TestTimeCycleForm::fileDialogColumnsReadable()
     QVERIFY(WriteFile(Dir->filePath(QStringLiteral("big.dat")), QByteArray(42321, 'x')));
     QVERIFY(WriteFile(Dir->filePath(QStringLiteral("timecyc before the storms.dat")), "x"));
     // Qt's file dialogs start from what an earlier one left in the settings
-    // they share; these start from Qt's own.
-    QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog"));
+    // they share; these start from Qt's own, where the settings are this
+    // run's own to change (a file in its private folder).
+    QSettings dialogSettings(QSettings::UserScope, QStringLiteral("QtProject"));
+    if (dialogSettings.fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'))
+        dialogSettings.remove(QStringLiteral("FileDialog"));
     Form = FormIn(Dir->path());
     QVERIFY(Start(ConfirmFile(Fixture)));
     Dialogs->Expect(
@@ -1656,6 +1683,13 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's file dialogs keep their state in the user's QtProject settings; the
+    // tests must neither read nor change the tester's own. On platforms that
+    // keep settings in files, they go to a folder of this run's own.
+    const QTemporaryDir settings;
+    if (!settings.isValid())
+        qFatal("no folder for the settings");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication app(argc, argv);
     TestTimeCycleForm test;
     QTEST_SET_MAIN_SOURCE_PATH

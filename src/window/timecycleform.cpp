@@ -17,6 +17,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -169,6 +170,14 @@ QString ErrorBoxText(const std::exception &error)
     return VisibleBytes(message);
 }
 
+// The icon is built into the library that holds the window, and a static
+// library's resources are registered by hand. Outside any namespace, as the
+// registration function is.
+static void InitIconResource()
+{
+    Q_INIT_RESOURCE(quorvane);
+}
+
 TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     : QWidget(parent, WindowButtons), OpenDialog1(this), SaveDialog1(this), ColorDlg(this),
       ui(std::make_unique<Ui::TTimeCycleForm>())
@@ -179,6 +188,12 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     // font does, so captions and list entries fit as the form intends.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     ui->setupUi(this);
+    // The window's icon is the task bar's too, and the dialogs'.
+    InitIconResource();
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/quorvane-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
     // uic gives a top-level form only its size; the place is set here.
     move(184, 100);
 
