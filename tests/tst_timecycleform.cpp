@@ -1,6 +1,7 @@
 // The editor window driven as a user drives it: real clicks and keys on the
-// real form, real (non-native) file, colour and message dialogs answered from
-// inside their own event loops, fixture files in a temporary folder.
+// real form, real file, colour and message dialogs (Qt's own, also where the
+// window would use the platform's) answered from inside their own event loops,
+// fixture files in a temporary folder.
 
 #include "colourswatch.h"
 #include "cycledocument.h"
@@ -1690,6 +1691,9 @@ int main(int argc, char *argv[])
     if (!settings.isValid())
         qFatal("no folder for the settings");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    // The window uses the platform's own dialogs where it has them (Windows);
+    // Qt's own can be driven from here.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
     TestTimeCycleForm test;
     QTEST_SET_MAIN_SOURCE_PATH

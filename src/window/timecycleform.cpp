@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -117,6 +118,16 @@ void SetSwatchColour(TColourSwatch *swatch, ColourValue colour)
 {
     swatch->setColour(ToQColor(colour));
     swatch->setToolTip(FromBytes(ColorToRgbText(colour)));
+}
+
+// Windows users know their platform's own file and colour dialogs, and get
+// them. Elsewhere the platform's would be whatever desktop toolkit happens to be
+// installed, so Qt's own dialogs serve there. The tweaks made to Qt's file
+// dialogs below find none of their parts in a platform dialog and leave it
+// alone.
+bool PlatformDialogs()
+{
+    return QGuiApplication::platformName() == QLatin1String("windows");
 }
 
 // Qt's file dialog tells a name typed into its name box from one it wrote there
@@ -230,7 +241,7 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
                 ui->Panel7, ui->Panel8, ui->Panel9, ui->Panel10, ui->Panel11, ui->Panel12};
 
     for (QFileDialog *dialog : {&OpenDialog1, &SaveDialog1}) {
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setOption(QFileDialog::DontUseNativeDialog, !PlatformDialogs());
         // A name that does not exist yet is accepted as typed, without a
         // suffix added.
         dialog->setFileMode(QFileDialog::AnyFile);
@@ -250,7 +261,7 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
     SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1.setOption(QFileDialog::DontConfirmOverwrite);
-    ColorDlg.setOption(QColorDialog::DontUseNativeDialog);
+    ColorDlg.setOption(QColorDialog::DontUseNativeDialog, !PlatformDialogs());
 
     // The status bar tells which file Save writes to, whether the document
     // holds changes that file does not, and why a record cannot be edited.
