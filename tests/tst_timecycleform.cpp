@@ -1266,7 +1266,7 @@ void TestTimeCycleForm::statusBarTellsFileAndChanges()
 void TestTimeCycleForm::statusTooltipFollowsText()
 {
     QVERIFY(Start(ConfirmFile(Fixture)));
-    QLabel *status = Control<QLabel>("StatusText");
+    auto *status = Control<QLabel>("StatusText");
     const QString path = QDir::toNativeSeparators(Fixture);
     const QString longText = QStringLiteral("Saved ") + path + QString(200, u'x');
     for (const QString &text : {longText, path}) {
