@@ -548,19 +548,10 @@ void TTimeCycleForm::UpdateModified()
 
 bool TTimeCycleForm::ControlsDiffer() const
 {
-    SlotValues values;
-    for (std::size_t slot = 0; slot < SlotTable.size(); ++slot) {
-        if (const TColourSwatch *swatch = SlotSwatch[slot]) {
-            values[slot] = ToColourValue(swatch->colour());
-            continue;
-        }
-        const QString text = SlotEdit[slot]->text();
-        // No record line holds such a character, so it is a change.
-        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
-            return true;
-        values[slot] = ToBytes(text);
-    }
-    return !SameRecord(values, ShownValues);
+    int unfit = -1;
+    const SlotValues values = ControlValues(unfit);
+    // No record line holds a character that does not fit in a byte.
+    return unfit >= 0 || !SameRecord(values, ShownValues);
 }
 
 void TTimeCycleForm::ShowStatus(const QString &text)
@@ -596,23 +587,31 @@ QString TTimeCycleForm::RecordProblem(const RecordAddress &address, const std::e
         .arg(record, VisibleBytes(MessageOf(error)));
 }
 
-SlotValues TTimeCycleForm::ReadSlots() const
+SlotValues TTimeCycleForm::ControlValues(int &unfit) const
 {
     SlotValues values;
+    unfit = -1;
     for (std::size_t slot = 0; slot < SlotTable.size(); ++slot) {
         if (const TColourSwatch *swatch = SlotSwatch[slot]) {
             values[slot] = ToColourValue(swatch->colour());
             continue;
         }
         const QString text = SlotEdit[slot]->text();
-        for (const QChar c : text) {
-            if (c.unicode() > 0xFF)
-                throw FieldValueError(std::string(SlotTable[slot].Caption)
-                                          + " holds a character that does not fit in one byte",
-                                      static_cast<int>(slot));
-        }
+        if (unfit < 0 && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
+            unfit = static_cast<int>(slot);
         values[slot] = ToBytes(text);
     }
+    return values;
+}
+
+SlotValues TTimeCycleForm::ReadSlots() const
+{
+    int unfit = -1;
+    SlotValues values = ControlValues(unfit);
+    if (unfit >= 0)
+        throw FieldValueError(std::string(SlotTable[static_cast<std::size_t>(unfit)].Caption)
+                                  + " holds a character that does not fit in one byte",
+                              unfit);
     return values;
 }
 

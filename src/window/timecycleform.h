@@ -98,6 +98,10 @@ private:
     void ShowStatus(const QString &text);
     [[nodiscard]] QString FileStatus() const;
     [[nodiscard]] QString RecordProblem(const RecordAddress &address, const std::exception &error) const;
+    // The values the controls hold, each text as bytes; `unfit` is the first
+    // slot whose text holds a character that does not fit in one byte, or -1.
+    [[nodiscard]] SlotValues ControlValues(int &unfit) const;
+    // The same, refusing a text that does not fit in bytes.
     [[nodiscard]] SlotValues ReadSlots() const;
     void ShowSlot(int slot, const SlotValue &value);
     void ClearSlot(int slot);

@@ -128,6 +128,20 @@ std::optional<std::string> NumberRefusal(const SlotValues &slots,
     return std::nullopt;
 }
 
+// The write-back of record (0, 1) is refused with `message` and changes nothing.
+void CheckRefused(CycleDocument &doc, const SlotValues &slots, const std::string &message)
+{
+    const std::vector<std::string> before = doc.CycleLines;
+    bool refused = false;
+    try {
+        WriteBackRecord(doc, 0, 1, slots);
+    } catch (const FieldValueError &error) {
+        refused = error.Message() == message;
+    }
+    FUZZ_CHECK(refused);
+    FUZZ_CHECK(doc.CycleLines == before);
+}
+
 // A number in one of the spellings the rule allows.
 std::string Number(FuzzedDataProvider &input)
 {
@@ -218,14 +232,7 @@ void CheckSlots(FuzzedDataProvider &input)
     // "previous record" holds no text values, so every one the slots give is
     // a change and must be a number.
     if (const std::optional<std::string> refusal = NumberRefusal(slots, {})) {
-        bool refused = false;
-        try {
-            WriteBackRecord(doc, 0, 1, slots);
-        } catch (const FieldValueError &error) {
-            refused = error.Message() == *refusal;
-        }
-        FUZZ_CHECK(refused);
-        FUZZ_CHECK(doc.CycleLines == before);
+        CheckRefused(doc, slots, *refusal);
         return;
     }
 
@@ -485,14 +492,7 @@ void CheckLayout(FuzzedDataProvider &input)
     for (std::size_t n = 0; n < SlotTable.size(); ++n)
         ownWords[n] = Words(ownText[n]);
     if (const std::optional<std::string> refusal = NumberRefusal(slots, ownWords); rewritten && refusal) {
-        bool refused = false;
-        try {
-            WriteBackRecord(doc, 0, 1, slots);
-        } catch (const FieldValueError &error) {
-            refused = error.Message() == *refusal;
-        }
-        FUZZ_CHECK(refused);
-        FUZZ_CHECK(doc.CycleLines == before);
+        CheckRefused(doc, slots, *refusal);
         return;
     }
     // The values after the 52nd need a full group in front of them, or they
