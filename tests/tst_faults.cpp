@@ -467,6 +467,9 @@ void TestFaults::saveFault()
     if (folderMode != 0)
         fs::permissions(FsPath(dir), fs::perms(folderMode));
     const QList<QByteArray> before = folderMode != 0 ? Entries(dir) : QList<QByteArray>();
+    // Here the test runs as it is, so it needs a system that refuses it.
+    if (!Posix && error == "FileCreateError" && !SystemError(path, Access::Write))
+        QSKIP("the system lets this user write there (Wine run as root ignores the read-only attribute)");
 
     // Larger than the size limit many times over, so the limit hits mid-write.
     CycleDocument doc;
@@ -575,7 +578,7 @@ void TestFaults::emptyName()
     QCOMPARE(Entries(Root), QList<QByteArray>{});
 }
 
-enum class Holder { Writes, ReadsSharingRead, ReadsSharingReadWrite };
+enum class Holder { Writes, ReadsSharingRead, ReadsSharingReadWrite, ReadsSharingAll };
 
 void TestFaults::fileHeldByAnotherProgram_data()
 {
@@ -586,6 +589,7 @@ void TestFaults::fileHeldByAnotherProgram_data()
     // The game reads its file and lets others read it too, no more.
     QTest::newRow("held open for reading, others may read") << Holder::ReadsSharingRead;
     QTest::newRow("held open for reading, others may read and write") << Holder::ReadsSharingReadWrite;
+    QTest::newRow("held open for reading, others may do anything") << Holder::ReadsSharingAll;
 }
 
 // Windows lets the program holding a file decide who else may open it; a
@@ -602,8 +606,10 @@ void TestFaults::fileHeldByAnotherProgram()
 
 #ifdef Q_OS_WIN
     const DWORD access = holder == Holder::Writes ? GENERIC_WRITE : GENERIC_READ;
-    const DWORD share =
-        holder == Holder::ReadsSharingReadWrite ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ;
+    const DWORD share = holder == Holder::ReadsSharingAll
+                            ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                        : holder == Holder::ReadsSharingReadWrite ? FILE_SHARE_READ | FILE_SHARE_WRITE
+                                                                  : FILE_SHARE_READ;
     const HANDLE held = CreateFileW(FsPath(path).wstring().c_str(), access, share, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     QVERIFY(held != INVALID_HANDLE_VALUE);
