@@ -702,8 +702,8 @@ void TestFaults::fullFileSystem()
         old += "// old line " + std::to_string(i) + "\r\n";
     old.resize(16384);
     CycleDocument doc;
-    for (int i = 0; Joined(doc.CycleLines, "\r\n").size() < static_cast<std::size_t>(newSize); ++i)
-        doc.CycleLines.push_back(std::string(62, static_cast<char>('a' + i % 26)));
+    for (int i = 0; i < newSize / 64; ++i) // 62 bytes and CR LF
+        doc.CycleLines.emplace_back(62, static_cast<char>('a' + i % 26));
     const std::string saved = Joined(doc.CycleLines, "\r\n");
     QVERIFY(fs::create_directory(disk));
 
