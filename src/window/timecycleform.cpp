@@ -4,6 +4,7 @@
 #include "dropdowncombo.h"
 #include "elidedlabel.h"
 #include "errors.h"
+#include "fileaccess.h"
 #include "ui_timecycleform.h"
 
 #include <QAbstractItemView>
@@ -12,7 +13,6 @@
 #include <QCompleter>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -94,10 +94,11 @@ std::string MessageOf(const std::exception &error)
     return error.what();
 }
 
-// Paths travel to the document in the file system's own encoding.
+// Paths travel to the document as the bytes fileaccess takes: the file
+// system's own on POSIX, UTF-8 on Windows.
 std::string PathBytes(const QString &path)
 {
-    return QFile::encodeName(path).toStdString();
+    return fileaccess::PathBytes(path);
 }
 
 QColor ToQColor(ColourValue colour)
@@ -177,7 +178,7 @@ QString ErrorBoxText(const std::exception &error)
     // message quotes the file's own bytes, shown as the edit boxes show them.
     if (dynamic_cast<const FileOpenError *>(&error) != nullptr
         || dynamic_cast<const FileCreateError *>(&error) != nullptr)
-        return QFile::decodeName(QByteArray::fromStdString(message));
+        return fileaccess::PathText(message);
     return VisibleBytes(message);
 }
 
@@ -563,7 +564,7 @@ QString TTimeCycleForm::FileStatus() const
 {
     if (Doc.CycleFileName.empty())
         return QStringLiteral("No file loaded");
-    const QString name = QFile::decodeName(QByteArray::fromStdString(Doc.CycleFileName));
+    const QString name = fileaccess::PathText(Doc.CycleFileName);
     return QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath());
 }
 
