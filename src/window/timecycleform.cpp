@@ -133,13 +133,14 @@ bool PlatformDialogs()
 
 // Qt's file dialog tells a name typed into its name box from one it wrote there
 // itself by whether the box holds the application's focus. Keys can reach the
-// box while it does not: sent to the dialog's window without activating it (by
-// xdotool, or by a desktop whose focus follows the mouse). Each step of a typed
-// path then counts as a choice of its own: the offered "timecyc.dat" stays
-// chosen, the box is rewritten under the user's fingers, and the folder itself,
-// met on the way to "/that/folder/same.dat", disables Open and turns Enter into
-// a visit of that folder. A key for the box makes it the focus first, so what
-// is typed there is always taken as typed.
+// box while it does not: sent to the dialog's window without the application
+// being told it is active (by xdotool, or a window system that hands over the
+// keyboard without activating the window). Each step of a typed path then
+// counts as a choice of its own: the offered "timecyc.dat" stays chosen, the
+// box is rewritten under the user's fingers, and the folder itself, met on the
+// way to "/that/folder/same.dat", disables Open and turns Enter into a visit of
+// that folder. A key for the box makes it the focus first, so what is typed
+// there is always taken as typed.
 class TTypedNameFocus : public QObject {
 public:
     explicit TTypedNameFocus(QLineEdit *edit) : QObject(edit), Edit(edit) { edit->installEventFilter(this); }
