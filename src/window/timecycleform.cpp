@@ -5,6 +5,7 @@
 #include "elidedlabel.h"
 #include "errors.h"
 #include "fileaccess.h"
+#include "platformdialogs.h"
 #include "ui_timecycleform.h"
 
 #include <QAbstractItemView>
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -119,16 +119,6 @@ void SetSwatchColour(TColourSwatch *swatch, ColourValue colour)
 {
     swatch->setColour(ToQColor(colour));
     swatch->setToolTip(FromBytes(ColorToRgbText(colour)));
-}
-
-// Windows users know their platform's own file and colour dialogs, and get
-// them. Elsewhere the platform's would be whatever desktop toolkit happens to be
-// installed, so Qt's own dialogs serve there. The tweaks made to Qt's file
-// dialogs below find none of their parts in a platform dialog and leave it
-// alone.
-bool PlatformDialogs()
-{
-    return QGuiApplication::platformName() == QLatin1String("windows");
 }
 
 // Qt's file dialog tells a name typed into its name box from one it wrote there
@@ -243,7 +233,9 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
                 ui->Panel7, ui->Panel8, ui->Panel9, ui->Panel10, ui->Panel11, ui->Panel12};
 
     for (QFileDialog *dialog : {&OpenDialog1, &SaveDialog1}) {
-        dialog->setOption(QFileDialog::DontUseNativeDialog, !PlatformDialogs());
+        // The tweaks below find none of their parts in a platform dialog, and
+        // leave it as the platform shows it.
+        dialog->setOption(QFileDialog::DontUseNativeDialog, !UsePlatformDialogs());
         // A name that does not exist yet is accepted as typed, without a
         // suffix added.
         dialog->setFileMode(QFileDialog::AnyFile);
@@ -263,7 +255,7 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
     SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1.setOption(QFileDialog::DontConfirmOverwrite);
-    ColorDlg.setOption(QColorDialog::DontUseNativeDialog, !PlatformDialogs());
+    ColorDlg.setOption(QColorDialog::DontUseNativeDialog, !UsePlatformDialogs());
 
     // The status bar tells which file Save writes to, whether the document
     // holds changes that file does not, and why a record cannot be edited.
@@ -430,10 +422,17 @@ void TTimeCycleForm::Button3Click()
 void TTimeCycleForm::PickColour(int swatch)
 {
     // The dialog offers the colour last confirmed in it, never the swatch's.
-    ColorDlg.setCurrentColor(ConfirmedColour);
-    if (ColorDlg.exec() != QDialog::Accepted)
-        return;
-    ConfirmedColour = ColorDlg.selectedColor();
+    if (UsePlatformDialogs()) {
+        const std::optional<QColor> chosen = ChoosePlatformColour(this, ConfirmedColour);
+        if (!chosen)
+            return;
+        ConfirmedColour = *chosen;
+    } else {
+        ColorDlg.setCurrentColor(ConfirmedColour);
+        if (ColorDlg.exec() != QDialog::Accepted)
+            return;
+        ConfirmedColour = ColorDlg.selectedColor();
+    }
     SetSwatchColour(Swatches[static_cast<std::size_t>(swatch)], ToColourValue(ConfirmedColour));
     UpdateModified();
 }
