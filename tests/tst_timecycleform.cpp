@@ -7,6 +7,7 @@
 #include "cycledocument.h"
 #include "dropdowncombo.h"
 #include "errors.h"
+#include "fileaccess.h"
 #include "recordcodec.h"
 #include "timecycleform.h"
 
@@ -166,6 +167,35 @@ Answer PickColour(const QColor &colour, QColor *offered)
         dialog->setCurrentColor(colour);
         dialog->accept();
     };
+}
+
+enum FileAccess { Load, Save };
+
+// The error box's text for a load or save of `path` that fails: what the
+// document reports, in the system's own words and path form (the words and
+// forms themselves are the file tests' matter), with the box's full stop.
+// `path` must be one that cannot be read or written, as nothing is cleaned up.
+QString FileError(FileAccess access, const QString &path)
+{
+    CycleDocument doc;
+    const std::string bytes = fileaccess::PathBytes(path);
+    const char *start = access == Load ? "Cannot open file \"" : "Cannot create file \"";
+    try {
+        if (access == Load)
+            doc.LoadLines(bytes);
+        else
+            doc.SaveLines(bytes);
+    } catch (const QuorvaneError &error) {
+        const QString message = fileaccess::PathText(error.Message());
+        // The path in its platform form, quoted, and then the system's words.
+        const QString quoted = QString::fromLatin1(start)
+                               + fileaccess::PathText(fileaccess::AbsolutePath(bytes))
+                               + QStringLiteral("\". ");
+        if (message.startsWith(quoted) && message.size() > quoted.size())
+            return message + u'.';
+        return QStringLiteral("unexpected message: ") + message;
+    }
+    return QStringLiteral("no error for ") + path;
 }
 
 // The 52 values of the fixture record on data line d: plain numbers, distinct
@@ -718,11 +748,10 @@ void TestTimeCycleForm::failedStartUpThenLoad()
     const QString missing = Dir->filePath(QStringLiteral("missing.dat"));
     if (cancel) {
         Dialogs->Expect(Cancel());
-        QVERIFY(Start(ErrorBox(QStringLiteral("Cannot open file \"\". No such file or directory."))));
+        QVERIFY(Start(ErrorBox(FileError(Load, QString()))));
     } else {
         Dialogs->Expect(ConfirmFile(missing));
-        QVERIFY(Start(
-            ErrorBox(QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing))));
+        QVERIFY(Start(ErrorBox(FileError(Load, missing))));
     }
     QVERIFY(Form->isVisible());
     QVERIFY(Form->Document().CycleLines.empty());
@@ -733,7 +762,7 @@ void TestTimeCycleForm::failedStartUpThenLoad()
 
     // No file was loaded, so Save has nowhere to write; in particular it does
     // not put an empty file where the unreadable one was named.
-    Dialogs->Expect(ErrorBox(QStringLiteral("Cannot create file \"\". No such file or directory.")));
+    Dialogs->Expect(ErrorBox(FileError(Save, QString())));
     QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
     QVERIFY(Settle());
     QVERIFY(!QFile::exists(missing));
@@ -1097,8 +1126,7 @@ void TestTimeCycleForm::load()
     // so Save still writes where the lines came from.
     const QString missing = Dir->filePath(QStringLiteral("missing.dat"));
     Dialogs->Expect(ConfirmFile(missing));
-    Dialogs->Expect(
-        ErrorBox(QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing)));
+    Dialogs->Expect(ErrorBox(FileError(Load, missing)));
     QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
     QVERIFY(Settle());
     QCOMPARE(Form->Document().CycleFileName, fileName);
@@ -1164,8 +1192,7 @@ void TestTimeCycleForm::saveAndSaveAs()
     // A file that cannot be created.
     const QString nowhere = Dir->filePath(QStringLiteral("no folder/x.dat"));
     Dialogs->Expect(ConfirmFile(nowhere));
-    Dialogs->Expect(
-        ErrorBox(QStringLiteral("Cannot create file \"%1\". No such file or directory.").arg(nowhere)));
+    Dialogs->Expect(ErrorBox(FileError(Save, nowhere)));
     QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
     QVERIFY(Settle());
 
