@@ -1,0 +1,4 @@
+#include "formfont.h"
+
+// Windows has the form's own font.
+void ProvideFormFont() {}
