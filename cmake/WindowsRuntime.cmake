@@ -6,11 +6,16 @@
 # Windows, its platform and its style. Nothing else: the icon comes from the
 # program's own resources and needs no image format plugin.
 #
-# Sets QUORVANE_RUNTIME_DLLS (generator expressions and paths) and
-# QUORVANE_RUNTIME_PLUGINS (pairs of folder and target), and the target
-# quorvane_runtime, which copies them into ${CMAKE_BINARY_DIR}/bin.
+# The copies are stripped (the compiler's libstdc++ carries 20 MB of debug
+# information). Sets QUORVANE_RUNTIME_FILES, their paths relative to bin/,
+# which is what the release installs, and the target quorvane_runtime that
+# makes them.
 
-set(QUORVANE_RUNTIME_DLLS $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>)
+set(runtime "")
+foreach(qt Core Gui Widgets)
+    get_target_property(path Qt6::${qt} LOCATION)
+    list(APPEND runtime "${path}" .)
+endforeach()
 foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                     OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -18,31 +23,48 @@ foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
     if(NOT EXISTS "${path}")
         message(FATAL_ERROR "The compiler's runtime ${dll} was not found")
     endif()
-    list(APPEND QUORVANE_RUNTIME_DLLS "${path}")
+    list(APPEND runtime "${path}" .)
 endforeach()
-
 # Qt's Gui and Widgets packages bring their plugins' targets.
-foreach(plugin QWindowsIntegrationPlugin QWindowsVistaStylePlugin)
+foreach(pair "QWindowsIntegrationPlugin;platforms" "QWindowsVistaStylePlugin;styles")
+    list(GET pair 0 plugin)
+    list(GET pair 1 folder)
     if(NOT TARGET Qt6::${plugin})
         message(FATAL_ERROR "This Qt has no ${plugin}")
     endif()
+    get_target_property(path Qt6::${plugin} LOCATION)
+    list(APPEND runtime "${path}" ${folder})
 endforeach()
-set(QUORVANE_RUNTIME_PLUGINS platforms Qt6::QWindowsIntegrationPlugin styles Qt6::QWindowsVistaStylePlugin)
 
-set(copies "")
-foreach(dll IN LISTS QUORVANE_RUNTIME_DLLS)
-    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy_if_different ${dll} ${CMAKE_BINARY_DIR}/bin/)
-endforeach()
-set(plugins ${QUORVANE_RUNTIME_PLUGINS})
-while(plugins)
-    list(POP_FRONT plugins folder target)
-    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bin/${folder}
-         COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${CMAKE_BINARY_DIR}/bin/${folder}/)
-endwhile()
-add_custom_target(quorvane_runtime ALL ${copies} COMMENT "Runtime DLLs and plugins into bin/" VERBATIM)
-# Qt Test's DLL, for the tests alone.
+# Qt Test's DLL, for the tests alone: made in bin/ but not shipped.
+set(test_runtime "")
 if(QUORVANE_TESTS)
-    add_custom_command(TARGET quorvane_runtime POST_BUILD
-                       COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Qt6::Test> ${CMAKE_BINARY_DIR}/bin/
-                       VERBATIM)
+    get_target_property(test_runtime Qt6::Test LOCATION)
 endif()
+
+set(QUORVANE_RUNTIME_FILES "")
+set(outputs "")
+while(runtime OR test_runtime)
+    if(runtime)
+        list(POP_FRONT runtime path folder)
+    else()
+        set(path ${test_runtime})
+        set(folder .)
+        set(test_runtime "")
+    endif()
+    get_filename_component(name "${path}" NAME)
+    if(folder STREQUAL ".")
+        set(file ${name})
+    else()
+        set(file ${folder}/${name})
+    endif()
+    if(NOT name MATCHES "^Qt6Test")
+        list(APPEND QUORVANE_RUNTIME_FILES ${file})
+    endif()
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bin/${file}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bin/${folder}
+                       COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${CMAKE_BINARY_DIR}/bin/${file} ${path}
+                       DEPENDS ${path} VERBATIM)
+    list(APPEND outputs ${CMAKE_BINARY_DIR}/bin/${file})
+endwhile()
+add_custom_target(quorvane_runtime ALL DEPENDS ${outputs} COMMENT "Runtime DLLs and plugins in bin/")

@@ -14,9 +14,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Qt for Windows lives outside the MinGW root: its prefix, given in
 # CMAKE_PREFIX_PATH, is searched as a root of its own.
 list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
-
-# ctest runs the Windows programs under Wine.
-find_program(QUORVANE_WINE NAMES wine wine64)
-if(QUORVANE_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVANE_WINE})
-endif()
