@@ -23,6 +23,14 @@ execute_process(COMMAND ${WINE} reg add "HKCU\\Environment" /v QT_FORCE_STDERR_L
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "Setting the prefix's environment failed: ${status}")
 endif()
+# A Windows installation has the stock fonts; Debian's Wine keeps its own
+# (Tahoma, MS Sans Serif and the rest) out of the prefix, so programs would
+# fall back to whatever the host has. They go into the prefix's Fonts folder.
+file(GLOB wine_fonts /usr/share/wine/fonts/*)
+foreach(font IN LISTS wine_fonts)
+    get_filename_component(name "${font}" NAME)
+    file(CREATE_LINK "${font}" "${WINEPREFIX}/drive_c/windows/Fonts/${name}" SYMBOLIC)
+endforeach()
 # wineboot returns before the registry is on disk; wait for the server.
 find_program(WINESERVER NAMES wineserver PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(WINESERVER NAMES wineserver)
