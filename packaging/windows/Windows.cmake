@@ -40,6 +40,10 @@ set(CPACK_PACKAGE_EXECUTABLES quorvane Quorvane)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_NSIS_PACKAGE_NAME Quorvane)
 set(CPACK_NSIS_DISPLAY_NAME Quorvane)
+# A 64-bit installer (Debian's NSIS has the amd64 stubs), for a 64-bit
+# program: it runs where the program runs, Wine without its 32-bit half
+# included, and writes to the 64-bit registry and Program Files.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_MUI_ICON ${QUORVANE_ICO})
 set(CPACK_NSIS_MUI_UNIICON ${QUORVANE_ICO})
