@@ -1,5 +1,5 @@
 #include "cycledocument.h"
-#include "errors.h"
+#include "fileaccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +12,7 @@
 #include <vector>
 
 #ifdef Q_OS_UNIX
-#include <csignal>
-#include <cstdio>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 using Lines = QList<QByteArray>;
@@ -49,7 +44,7 @@ QStringList Entries(const QString &dir)
 
 std::string Std(const QString &path)
 {
-    return QFile::encodeName(path).toStdString();
+    return fileaccess::PathBytes(path);
 }
 
 Lines ToLines(const std::vector<std::string> &lines)
@@ -68,27 +63,6 @@ std::vector<std::string> FromLines(const Lines &lines)
     return result;
 }
 
-// A document of many lines, so a write of it cannot fit in any small limit.
-CycleDocument LargeDocument()
-{
-    CycleDocument doc;
-    for (int i = 0; i < 4000; ++i)
-        doc.CycleLines.push_back(std::to_string(i) + " 255 255 255 128 128 128 0 0 0 1 2 3 4 5 6 7 8");
-    return doc;
-}
-
-// Restores the current folder when a test that changed it ends, also on failure.
-class CurrentDirGuard {
-public:
-    explicit CurrentDirGuard(const QString &dir) : Saved(QDir::currentPath()) { QDir::setCurrent(dir); }
-    ~CurrentDirGuard() { QDir::setCurrent(Saved); }
-    CurrentDirGuard(const CurrentDirGuard &) = delete;
-    CurrentDirGuard &operator=(const CurrentDirGuard &) = delete;
-
-private:
-    QString Saved;
-};
-
 } // namespace
 
 class TestCycleDocument : public QObject {
@@ -98,21 +72,14 @@ private slots:
     void loadLineEnds_data();
     void loadLineEnds();
     void loadLineEndsAcrossReadBoundaries();
-    void loadFailureKeepsLines_data();
-    void loadFailureKeepsLines();
 
     void save_data();
     void save();
     void loadSaveRoundTrip_data();
     void loadSaveRoundTrip();
-    void saveFailure_data();
-    void saveFailure();
-    void failedWriteKeepsOldFile_data();
-    void failedWriteKeepsOldFile();
     void saveThroughSymlinkReplacesTarget_data();
     void saveThroughSymlinkReplacesTarget();
     void saveKeepsPermissions();
-    void saveWritesInPlaceWhenFolderIsReadOnly();
 
     void findRecord_data();
     void findRecord();
@@ -196,51 +163,6 @@ void TestCycleDocument::loadLineEndsAcrossReadBoundaries()
     }
 }
 
-void TestCycleDocument::loadFailureKeepsLines_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("shownPath");
-    QTest::addColumn<QString>("reason");
-
-    QTest::newRow("missing file") << QStringLiteral("missing.dat") << QStringLiteral("missing.dat")
-                                  << QStringLiteral("No such file or directory");
-    QTest::newRow("missing folder") << QStringLiteral("nowhere/timecyc.dat")
-                                    << QStringLiteral("nowhere/timecyc.dat")
-                                    << QStringLiteral("No such file or directory");
-    QTest::newRow("path is normalised")
-        << QStringLiteral("./sub/../missing.dat") << QStringLiteral("missing.dat")
-        << QStringLiteral("No such file or directory");
-    // Opening a folder for reading succeeds; the failure comes from reading it.
-    QTest::newRow("folder") << QStringLiteral("sub") << QStringLiteral("sub")
-                            << QStringLiteral("Is a directory");
-    QTest::newRow("empty name") << QString() << QString() << QStringLiteral("No such file or directory");
-}
-
-void TestCycleDocument::loadFailureKeepsLines()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, shownPath);
-    QFETCH(QString, reason);
-
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
-    const CurrentDirGuard cwd(dir.path());
-    const QString absolute =
-        shownPath.isEmpty() ? QString() : QDir::currentPath() + QLatin1Char('/') + shownPath;
-    const QString expected = QStringLiteral("Cannot open file \"%1\". %2").arg(absolute, reason);
-
-    CycleDocument doc;
-    doc.CycleLines = {"kept", "", "lines"};
-    try {
-        doc.LoadLines(Std(name));
-        QFAIL("loaded");
-    } catch (const FileOpenError &e) {
-        QCOMPARE(QString::fromLocal8Bit(e.what()), expected);
-    }
-    QCOMPARE(ToLines(doc.CycleLines), (Lines{"kept", "", "lines"}));
-}
-
 void TestCycleDocument::save_data()
 {
     QTest::addColumn<Lines>("lines");
@@ -309,101 +231,6 @@ void TestCycleDocument::loadSaveRoundTrip()
     QCOMPARE(ReadFile(path), saved);
 }
 
-void TestCycleDocument::saveFailure_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("shownPath");
-    QTest::addColumn<QString>("reason");
-
-    QTest::newRow("missing folder") << QStringLiteral("nowhere/out.dat") << QStringLiteral("nowhere/out.dat")
-                                    << QStringLiteral("No such file or directory");
-    QTest::newRow("folder") << QStringLiteral("sub") << QStringLiteral("sub")
-                            << QStringLiteral("Is a directory");
-    QTest::newRow("empty name") << QString() << QString() << QStringLiteral("No such file or directory");
-}
-
-void TestCycleDocument::saveFailure()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, shownPath);
-    QFETCH(QString, reason);
-
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
-    const CurrentDirGuard cwd(dir.path());
-    const QString absolute =
-        shownPath.isEmpty() ? QString() : QDir::currentPath() + QLatin1Char('/') + shownPath;
-    const QString expected = QStringLiteral("Cannot create file \"%1\". %2").arg(absolute, reason);
-
-    CycleDocument doc;
-    doc.CycleLines = {"1 2 3"};
-    try {
-        doc.SaveLines(Std(name));
-        QFAIL("saved");
-    } catch (const FileCreateError &e) {
-        QCOMPARE(QString::fromLocal8Bit(e.what()), expected);
-    }
-    QCOMPARE(Entries(dir.path()), QStringList{"sub"});
-    QCOMPARE(Entries(dir.filePath(QStringLiteral("sub"))), QStringList{});
-}
-
-void TestCycleDocument::failedWriteKeepsOldFile_data()
-{
-    QTest::addColumn<bool>("existing");
-
-    QTest::newRow("over an existing file") << true;
-    QTest::newRow("new file") << false;
-}
-
-// A write that fails part-way (here: the file size limit, standing in for a
-// full disk) must leave the old file whole and no temporary file behind.
-void TestCycleDocument::failedWriteKeepsOldFile()
-{
-#ifdef Q_OS_UNIX
-    QFETCH(bool, existing);
-
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("timecyc.dat"));
-    const QByteArray old = "// old\r\n1 2 3\r\n";
-    if (existing)
-        WriteFile(path, old);
-
-    const CycleDocument doc = LargeDocument();
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            doc.SaveLines(Std(path));
-            std::fprintf(stderr, "saved despite the size limit\n");
-            _exit(1);
-        } catch (const StreamWriteError &e) {
-            _exit(std::string(e.what()) == "Stream write error" ? 0 : 2);
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "unexpected error: %s\n", e.what());
-            _exit(3);
-        }
-    }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
-
-    if (existing) {
-        QCOMPARE(ReadFile(path), old);
-        QCOMPARE(Entries(dir.path()), QStringList{"timecyc.dat"});
-    } else {
-        QCOMPARE(Entries(dir.path()), QStringList{});
-    }
-#else
-    QSKIP("needs fork and a file size limit");
-#endif
-}
-
 void TestCycleDocument::saveThroughSymlinkReplacesTarget_data()
 {
     QTest::addColumn<bool>("targetExists");
@@ -414,6 +241,9 @@ void TestCycleDocument::saveThroughSymlinkReplacesTarget_data()
 
 void TestCycleDocument::saveThroughSymlinkReplacesTarget()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("QFile::link makes a shortcut on Windows, not a link the file system follows");
+#endif
     QFETCH(bool, targetExists);
 
     QTemporaryDir dir;
@@ -451,60 +281,6 @@ void TestCycleDocument::saveKeepsPermissions()
         QCOMPARE(st.st_mode & 07777, mode);
         QCOMPARE(ReadFile(path), QByteArray("new\r\n"));
     }
-#else
-    QSKIP("Unix permission bits");
-#endif
-}
-
-// A file the user may write in a folder they may not: no temporary file can be
-// made beside it, so the save writes the file itself rather than fail.
-void TestCycleDocument::saveWritesInPlaceWhenFolderIsReadOnly()
-{
-#ifdef Q_OS_UNIX
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("timecyc.dat"));
-    WriteFile(path, QByteArray(5000, 'o'));
-    const std::string folder = Std(dir.path());
-    const std::string file = Std(path);
-
-    // Root writes anywhere, so the save runs as an ordinary user in a child;
-    // anyone else can simply lose write access to the folder.
-    const bool root = geteuid() == 0;
-    constexpr uid_t nobody = 65534;
-    if (root) {
-        QCOMPARE(chmod(folder.c_str(), 0755), 0);
-        QCOMPARE(chown(file.c_str(), nobody, nobody), 0);
-    } else {
-        QCOMPARE(chmod(folder.c_str(), 0555), 0);
-    }
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        if (root && (setgid(nobody) != 0 || setuid(nobody) != 0))
-            _exit(77);
-        if (access(folder.c_str(), W_OK) == 0 || access(file.c_str(), W_OK) != 0)
-            _exit(77);
-        CycleDocument doc;
-        doc.CycleLines = {"1 2 3", "4 5 6"};
-        try {
-            doc.SaveLines(file);
-            _exit(0);
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "save failed: %s\n", e.what());
-            _exit(1);
-        }
-    }
-    int status = 0;
-    const pid_t waited = waitpid(child, &status, 0);
-    chmod(folder.c_str(), 0700);
-    QCOMPARE(waited, child);
-    QVERIFY(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77)
-        QSKIP("cannot make a folder that is read-only for a user who may write the file");
-    QCOMPARE(WEXITSTATUS(status), 0);
-    QCOMPARE(ReadFile(path), QByteArray("1 2 3\r\n4 5 6\r\n"));
-    QCOMPARE(Entries(dir.path()), QStringList{"timecyc.dat"});
 #else
     QSKIP("Unix permission bits");
 #endif

@@ -3,12 +3,8 @@
 #include "errors.h"
 #include "fileaccess.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QSaveFile>
-
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -61,19 +57,19 @@ bool HoldsRecord(const std::string &line)
     return !IsCommentLine(line) && !IsBlankLine(line);
 }
 
-std::string FileMessage(const char *what, const std::string &path, int err)
+std::string FileMessage(const char *what, const std::string &path, fileaccess::OsError error)
 {
-    return std::string(what) + " \"" + fileaccess::AbsolutePath(path) + "\". " + fileaccess::OsMessage(err);
+    return std::string(what) + " \"" + fileaccess::AbsolutePath(path) + "\". " + fileaccess::OsMessage(error);
 }
 
-[[noreturn]] void ThrowOpenError(const std::string &path, int err)
+[[noreturn]] void ThrowOpenError(const std::string &path, fileaccess::OsError error)
 {
-    throw FileOpenError(FileMessage("Cannot open file", path, err));
+    throw FileOpenError(FileMessage("Cannot open file", path, error));
 }
 
-[[noreturn]] void ThrowCreateError(const std::string &path, int err)
+[[noreturn]] void ThrowCreateError(const std::string &path, fileaccess::OsError error)
 {
-    throw FileCreateError(FileMessage("Cannot create file", path, err));
+    throw FileCreateError(FileMessage("Cannot create file", path, error));
 }
 
 // Splits bytes into lines as they arrive. A line ends at CR LF, LF or CR, so a
@@ -157,8 +153,8 @@ std::string CollapseBlanks(const std::string &S, const std::string &Sep)
 void CycleDocument::LoadLines(const std::string &path)
 {
     fileaccess::InputFile file;
-    if (const int err = file.Open(path); err != 0)
-        ThrowOpenError(path, err);
+    if (const fileaccess::OsError error = file.Open(path))
+        ThrowOpenError(path, error);
 
     std::vector<std::string> lines;
     LineSplitter splitter(lines);
@@ -166,10 +162,10 @@ void CycleDocument::LoadLines(const std::string &path)
     const long long size = file.Size();
     bool first = true;
     for (;;) {
-        int err = 0;
-        const long long n = file.Read(buffer.get(), ChunkSize, &err);
+        fileaccess::OsError error;
+        const long long n = file.Read(buffer.get(), ChunkSize, &error);
         if (n < 0)
-            ThrowOpenError(path, err);
+            ThrowOpenError(path, error);
         if (n == 0)
             break;
         splitter.Feed(buffer.get(), buffer.get() + n);
@@ -192,55 +188,35 @@ void CycleDocument::LoadLines(const std::string &path)
 
 void CycleDocument::SaveLines(const std::string &path) const
 {
-    // Qt names files in Unicode; a name that does not survive the trip would
-    // save to some other file than the one the user sees.
-    const QString name = QFile::decodeName(QByteArray::fromStdString(path));
-    if (QFile::encodeName(name).toStdString() != path)
-        ThrowCreateError(path, EILSEQ);
+    fileaccess::OutputFile file;
+    if (const fileaccess::OsError error = file.Open(path))
+        ThrowCreateError(path, error);
 
-    // Opening the target ourselves first gives the system's own reason when it
-    // cannot be written, in the words the user knows from other programs.
-    bool created = false;
-    if (const int err = fileaccess::ProbeWritable(path, &created); err != 0)
-        ThrowCreateError(path, err);
-
-    // The old file is replaced only after every byte reached the disk, so a
-    // failed save leaves it as it was.
-    QSaveFile file(name);
-    file.setDirectWriteFallback(true);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        const int err = errno != 0 ? errno : EIO;
-        if (created)
-            fileaccess::RemoveFile(path);
-        ThrowCreateError(path, err);
-    }
+    std::uint64_t size = 0;
+    for (const std::string &line : CycleLines)
+        size += line.size() + 2;
+    if (!file.Reserve(size))
+        throw StreamWriteError();
 
     std::string chunk;
     chunk.reserve(ChunkSize);
     bool ok = true;
-    auto flush = [&] {
-        ok = ok
-             && file.write(chunk.data(), static_cast<qint64>(chunk.size()))
-                    == static_cast<qint64>(chunk.size());
-        chunk.clear();
-    };
     for (const std::string &line : CycleLines) {
         chunk += line;
         chunk += "\r\n";
-        if (chunk.size() >= ChunkSize)
-            flush();
-        if (!ok)
-            break;
+        if (chunk.size() >= ChunkSize) {
+            ok = file.Write(chunk.data(), chunk.size());
+            chunk.clear();
+            if (!ok)
+                break;
+        }
     }
     if (ok && !chunk.empty())
-        flush();
-    if (!ok || !file.commit()) {
-        file.cancelWriting();
-        if (created)
-            fileaccess::RemoveFile(path);
+        ok = file.Write(chunk.data(), chunk.size());
+    if (!ok || !file.Finish())
         throw StreamWriteError();
-    }
+    if (const fileaccess::OsError error = file.Replace())
+        ThrowCreateError(path, error);
 }
 
 std::optional<int> CycleDocument::FindRecordLine(int weather, int time) const

@@ -19,6 +19,9 @@ std::string CollapseBlanks(const std::string &S, const std::string &Sep);
 // Records are addressed by counting data lines (lines without a '/' that hold
 // something besides blanks): data line d is weather d / 8, time d % 8 + 1.
 // Times are numbered 1..8.
+//
+// Paths, CycleFileName among them, are the bytes fileaccess::PathBytes gives:
+// the file system's own on POSIX, UTF-8 on Windows.
 class CycleDocument {
 public:
     // Replaces CycleLines only once the whole file was read. A line ends at

@@ -1,21 +1,40 @@
 #pragma once
 
-// The little file access the document needs below Qt: error numbers in the
-// system's own words, and paths taken as the bytes they are.
+// The file access the document needs below Qt, where the platforms differ:
+// errors in the system's own words, the sharing rules, and paths taken as the
+// bytes the document holds (the file system's own bytes on POSIX, UTF-8 on
+// Windows, which reach the system through its wide API only).
+
+#include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace fileaccess {
 
-// The path as the user would read it in a message: made absolute against the
-// current folder and normalised; an empty path stays empty.
+// An error as the system reports it: errno on POSIX, the Win32 error code on
+// Windows. Zero is no error.
+struct OsError {
+    unsigned long Code = 0;
+
+    explicit operator bool() const { return Code != 0; }
+};
+
+// The system's own words for an error, without trailing blanks, line breaks
+// and full stops, in the bytes messages are made of (UTF-8 on Windows).
+std::string OsMessage(OsError error);
+
+// The path as the user would read it in a message: absolute, normalised and,
+// on Windows, with a drive letter and backslashes. An empty path stays empty.
 std::string AbsolutePath(const std::string &path);
 
-// strerror(err) without trailing blanks, line breaks and full stops.
-std::string OsMessage(int err);
+// A path the user chose, as the bytes the document holds, and back.
+std::string PathBytes(const QString &path);
+QString PathText(const std::string &bytes);
 
-// A file opened for reading, closed on destruction.
+// A file opened for reading; others may read it meanwhile but not write it.
+// Closed on destruction.
 class InputFile {
 public:
     InputFile() = default;
@@ -25,22 +44,65 @@ public:
     InputFile(InputFile &&) = delete;
     InputFile &operator=(InputFile &&) = delete;
 
-    // 0 on success, otherwise the error number.
-    int Open(const std::string &path);
-    // Bytes read (0 at the end), or -1 with the error number in *err.
-    long long Read(char *buffer, std::size_t size, int *err);
+    OsError Open(const std::string &path);
+    // Bytes read (0 at the end), or -1 with the error in *error.
+    long long Read(char *buffer, std::size_t size, OsError *error);
     // The file's size in bytes, or -1 when the system cannot tell.
     [[nodiscard]] long long Size() const;
 
 private:
-    int Handle = -1;
+    std::intptr_t Handle = -1;
 };
 
-// Checks that path can be opened for writing, creating it when missing, and
-// tells whether it was created (so a failed save can take it away again).
-// 0 on success, otherwise the error number.
-int ProbeWritable(const std::string &path, bool *created);
+// Writes a file so that it is never lost: the bytes go to a temporary file
+// beside it, which replaces it only once all of them are on disk. Where the
+// folder takes no new file but the file may be written, the file is written in
+// place instead, its new size reserved before its first byte is touched. No
+// other program may open what is being written.
+//
+// Open, Reserve, Write as often as needed, Finish, Replace; whatever is left
+// undone when the object goes away is undone: the temporary file is removed,
+// a file written in place gets its old bytes back, and a file the save had to
+// create is taken away again.
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+    OutputFile(OutputFile &&) = delete;
+    OutputFile &operator=(OutputFile &&) = delete;
 
-void RemoveFile(const std::string &path);
+    // Checks that path may be written (creating it when missing, so that the
+    // system gives its own reason when it cannot be) and opens what the bytes
+    // go to.
+    OsError Open(const std::string &path);
+    // Makes sure size bytes will fit before anything of the old file changes.
+    bool Reserve(std::uint64_t size);
+    bool Write(const char *data, std::size_t size);
+    // Every byte on disk; a file written in place is cut to its new size.
+    bool Finish();
+    // Puts the temporary file in place of the old one.
+    OsError Replace();
+
+private:
+    enum class Mode { Closed, Temporary, InPlace, Direct };
+
+    void Close();
+    void Undo();
+
+    Mode How = Mode::Closed;
+    std::intptr_t Handle = -1;
+    std::string Target;
+    std::string TemporaryName;
+    bool Created = false;
+    // In place: the old bytes, to be put back should the write fail, and
+    // whether the file has changed yet.
+    std::string OldBytes;
+    bool OldBytesKept = false;
+    std::uint64_t OldSize = 0;
+    bool Touched = false;
+    std::uint64_t Written = 0;
+};
 
 } // namespace fileaccess

@@ -4,6 +4,7 @@
 #include "dropdowncombo.h"
 #include "elidedlabel.h"
 #include "errors.h"
+#include "fileaccess.h"
 #include "formfont.h"
 #include "ui_timecycleform.h"
 
@@ -11,7 +12,6 @@
 #include <QByteArray>
 #include <QCompleter>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,10 +40,11 @@ std::string ToBytes(const QString &text)
     return text.toLatin1().toStdString();
 }
 
-// Paths travel to the document in the file system's own encoding.
+// Paths travel to the document as the bytes fileaccess takes: the file
+// system's own on POSIX, UTF-8 on Windows.
 std::string PathBytes(const QString &path)
 {
-    return QFile::encodeName(path).toStdString();
+    return fileaccess::PathBytes(path);
 }
 
 QColor ToQColor(ColourValue colour)
@@ -77,7 +78,7 @@ QString ErrorBoxText(const std::exception &error)
     // message quotes the file's own bytes, shown as the edit boxes show them.
     if (dynamic_cast<const FileOpenError *>(&error) != nullptr
         || dynamic_cast<const FileCreateError *>(&error) != nullptr)
-        return QFile::decodeName(QByteArray::fromStdString(message));
+        return fileaccess::PathText(message);
     return FromBytes(message);
 }
 
@@ -412,7 +413,7 @@ QString TTimeCycleForm::FileStatus() const
 {
     if (Doc.CycleFileName.empty())
         return QStringLiteral("No file loaded");
-    const QString name = QFile::decodeName(QByteArray::fromStdString(Doc.CycleFileName));
+    const QString name = fileaccess::PathText(Doc.CycleFileName);
     return QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath());
 }
 
