@@ -5,6 +5,7 @@
 #include "elidedlabel.h"
 #include "errors.h"
 #include "fileaccess.h"
+#include "formfont.h"
 #include "platformdialogs.h"
 #include "ui_timecycleform.h"
 
@@ -185,11 +186,7 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     : QWidget(parent, WindowButtons), OpenDialog1(this), SaveDialog1(this), ColorDlg(this),
       ui(std::make_unique<Ui::TTimeCycleForm>())
 {
-    // The form is laid out in MS Sans Serif 8 pt, which Linux lacks. Qt would
-    // fall back to DejaVu Sans, a size wider; Liberation Sans (Arial's widths)
-    // comes as close to the layout's 6 by 13 pixel character cell as a Debian
-    // font does, so captions and list entries fit as the form intends.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    ProvideFormFont();
     ui->setupUi(this);
     // The window's icon is the task bar's too, and the dialogs'.
     InitIconResource();
