@@ -3,10 +3,10 @@
 # looks for it; then builds the Debian package and checks what it declares.
 #
 #   cmake -DBUILD_DIR=<build> -DSTAGING=<scratch folder> -DCPACK=<cpack>
-#         [-DDPKG_DEB=<dpkg-deb>] -P check-install.cmake
+#         -DAPPSTREAMCLI=<appstreamcli> [-DDPKG_DEB=<dpkg-deb>] -P check-install.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var BUILD_DIR STAGING CPACK)
+foreach(var BUILD_DIR STAGING CPACK APPSTREAMCLI)
     if(NOT ${var})
         message(FATAL_ERROR "${var} is not set")
     endif()
@@ -33,7 +33,8 @@ list(SORT installed)
 set(expected
     usr/bin/quorvane
     usr/share/applications/quorvane.desktop
-    usr/share/icons/hicolor/scalable/apps/quorvane.svg)
+    usr/share/icons/hicolor/scalable/apps/quorvane.svg
+    usr/share/metainfo/io.github.quorvane.Quorvane.metainfo.xml)
 if(NOT installed STREQUAL expected)
     fail("installed files differ\n  expected: ${expected}\n  found:    ${installed}")
 endif()
@@ -65,6 +66,28 @@ file(READ "${root}/usr/share/icons/hicolor/scalable/apps/quorvane.svg" icon)
 if(NOT icon MATCHES "<svg[^>]*xmlns=\"http://www.w3.org/2000/svg\"")
     fail("the icon is not an SVG image")
 endif()
+
+# Software centres: metadata that AppStream's own validator accepts (hints of
+# style aside), naming the menu entry that is installed beside it.
+set(metainfo "${root}/usr/share/metainfo/io.github.quorvane.Quorvane.metainfo.xml")
+execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net --strict --explain "${metainfo}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+    fail("appstreamcli does not accept the metainfo:\n${output}")
+endif()
+file(READ "${metainfo}" component)
+if(NOT component MATCHES "<id>io\\.github\\.quorvane\\.Quorvane</id>")
+    fail("the metainfo's id is not that of its file name")
+endif()
+if(NOT component MATCHES "<launchable type=\"desktop-id\">quorvane\\.desktop</launchable>")
+    fail("the metainfo does not launch the installed menu entry")
+endif()
+foreach(element "<summary>" "<description>" "<screenshot type=\"default\">" "<content_rating type=\"oars-1\\.[01]\""
+                "<metadata_license>" "<project_license>")
+    if(NOT component MATCHES "${element}")
+        fail("the metainfo has no ${element}")
+    endif()
+endforeach()
 
 if(NOT DPKG_DEB)
     message(STATUS "dpkg-deb not found: Debian package not checked")

@@ -8,8 +8,9 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 # (Liberation Sans stands in for MS Sans Serif; the GUI tests measure it).
 BUILD_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev libbenchmark-dev fonts-liberation2)
 # What the checks need on top: a display for the GUI tests, clang with its
-# fuzzing and sanitizer runtime, and the linters.
-CHECK_PACKAGES=(xvfb xauth clang libclang-rt-14-dev clang-format clang-tidy dpkg-dev file)
+# fuzzing and sanitizer runtime, the linters, and the tools the packaging test
+# runs (dpkg-dev for the package, appstream to validate its metainfo).
+CHECK_PACKAGES=(xvfb xauth clang libclang-rt-14-dev clang-format clang-tidy dpkg-dev file appstream)
 
 # Installs the named Debian packages that are missing, updating the package
 # lists first; does nothing when all are there.

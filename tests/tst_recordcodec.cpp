@@ -175,6 +175,8 @@ private slots:
     void writeBackWithoutRecordChangesNothing();
     void refusedWriteBackChangesNothing_data();
     void refusedWriteBackChangesNothing();
+    void numberRule_data();
+    void numberRule();
 };
 
 void TestRecordCodec::slotTable()
@@ -407,7 +409,7 @@ void TestRecordCodec::writeBackRewritesOnlyTheRecord()
     QCOMPARE(Show(values), Show(NumberedSlots()));
     values[3] = ColourValue{0x000080FF};
     values[13] = std::string(" 900 ");
-    QVERIFY(WriteBackRecord(doc, 0, 1, values));
+    QCOMPARE(WriteBackRecord(doc, 0, 1, values), WriteBackResult::Rewritten);
 
     // The values after the 52nd are not shown, but stay in the line.
     const std::string written =
@@ -449,15 +451,15 @@ void TestRecordCodec::writeBackLeavesUnchangedLines_data()
     row("48 values", Numbers(1, 48, "\t") + "\t");
     row("54 values", Columns(1, 54));
 
-    row("changed: columns become single spaces", Columns(1, 52), 8, "x",
-        Numbers(1, 22) + " x " + Numbers(24, 52));
+    row("changed: columns become single spaces", Columns(1, 52), 8, "-2.5e3",
+        Numbers(1, 22) + " -2.5e3 " + Numbers(24, 52));
     row("changed: colour spelling normalised", "256 $1F +5 " + Numbers(4, 52), 7, "9",
         "0 31 5 " + Numbers(4, 21) + " 9 " + Numbers(23, 52));
     row("changed: 51 values stay 51", Columns(1, 51), 13, "0.5", Numbers(1, 27) + " 0.5 " + Numbers(29, 51));
     row("changed: 48 values stay 48", Numbers(1, 48, "\t"), 7, "1", Numbers(1, 21) + " 1 " + Numbers(23, 48));
     row("changed: values after the 52nd kept", Columns(1, 54), 19, "-1",
         Numbers(1, 39) + " -1 " + Numbers(41, 54));
-    row("changed: group filled in", Numbers(1, 48), 24, "a b c d", Numbers(1, 48) + " a b c d");
+    row("changed: group filled in", Numbers(1, 48), 24, ".1 .2 .3 .4", Numbers(1, 48) + " .1 .2 .3 .4");
     row("changed: group shortened", Numbers(1, 52), 24, "49", Numbers(1, 49));
 }
 
@@ -476,7 +478,8 @@ void TestRecordCodec::writeBackLeavesUnchangedLines()
     QVERIFY_THROWS_NO_EXCEPTION(values = ToSlots(Decode(doc.GetRecordLine(0, 1))));
     if (slot >= 0)
         values[static_cast<std::size_t>(slot)] = value.toStdString();
-    QVERIFY(WriteBackRecord(doc, 0, 1, values));
+    QCOMPARE(WriteBackRecord(doc, 0, 1, values),
+             slot < 0 ? WriteBackResult::Unchanged : WriteBackResult::Rewritten);
     QCOMPARE(Show(doc.CycleLines),
              Show(std::vector<std::string>{"// header", written.toStdString(), Numbered}));
 }
@@ -515,7 +518,7 @@ void TestRecordCodec::writeBackOfRealFile()
         for (int time = 1; time <= 8; ++time) {
             SlotValues values;
             QVERIFY_THROWS_NO_EXCEPTION(values = ToSlots(Decode(doc.GetRecordLine(weather, time))));
-            QVERIFY(WriteBackRecord(doc, weather, time, values));
+            QCOMPARE(WriteBackRecord(doc, weather, time, values), WriteBackResult::Unchanged);
         }
     }
     QVERIFY_THROWS_NO_EXCEPTION(doc.SaveLines(path));
@@ -531,7 +534,7 @@ void TestRecordCodec::writeBackOfRealFile()
     // Record (1, 5) is data line 12, a tab-separated line of 51 values.
     SlotValues values = ToSlots(Decode(doc.GetRecordLine(1, 5)));
     values[9] = std::string("0.75");
-    QVERIFY(WriteBackRecord(doc, 1, 5, values));
+    QCOMPARE(WriteBackRecord(doc, 1, 5, values), WriteBackResult::Rewritten);
     QVERIFY_THROWS_NO_EXCEPTION(doc.SaveLines(path));
     const QByteArray old = "\r\n" + QByteArray::fromStdString(records[12]) + "\r\n";
     const QByteArray edited =
@@ -550,7 +553,7 @@ void TestRecordCodec::writeBackOnTheFirstLine()
     doc.CycleLines = {"  " + Numbers(1, 52, "  "), "// after"};
     SlotValues values = NumberedSlots();
     values[7] = std::string("0");
-    QVERIFY(WriteBackRecord(doc, 0, 1, values));
+    QCOMPARE(WriteBackRecord(doc, 0, 1, values), WriteBackResult::Rewritten);
     QCOMPARE(Show(doc.CycleLines),
              Show(std::vector<std::string>{Numbers(1, 21) + " 0 " + Numbers(23, 52), "// after"}));
 }
@@ -565,12 +568,12 @@ void TestRecordCodec::writeBackWithoutRecordChangesNothing()
          {std::pair{0, 2}, std::pair{1, 1}, std::pair{-1, 1}, std::pair{0, 0}, std::pair{0, 9}}) {
         CycleDocument doc;
         doc.CycleLines = lines;
-        QVERIFY(!WriteBackRecord(doc, weather, time, NumberedSlots()));
-        QVERIFY(!WriteBackRecord(doc, weather, time, broken));
+        QCOMPARE(WriteBackRecord(doc, weather, time, NumberedSlots()), WriteBackResult::NoRecord);
+        QCOMPARE(WriteBackRecord(doc, weather, time, broken), WriteBackResult::NoRecord);
         QCOMPARE(Show(doc.CycleLines), Show(lines));
     }
     CycleDocument empty;
-    QVERIFY(!WriteBackRecord(empty, 0, 1, NumberedSlots()));
+    QCOMPARE(WriteBackRecord(empty, 0, 1, NumberedSlots()), WriteBackResult::NoRecord);
     QVERIFY(empty.CycleLines.empty());
 }
 
@@ -608,7 +611,82 @@ void TestRecordCodec::refusedWriteBackChangesNothing()
         WriteBackRecord(doc, 0, 1, record);
         QFAIL("written back");
     } catch (const FieldValueError &e) {
-        QCOMPARE(QByteArray(e.what()), message);
+        QCOMPARE(QByteArray::fromStdString(e.Message()), message);
+        QCOMPARE(e.Slot(), 24);
+    }
+    QCOMPARE(Show(doc.CycleLines), Show(lines));
+}
+
+void TestRecordCodec::numberRule_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("message"); // empty: accepted
+
+    const auto row = [](const char *name, int slot, const char *value, const char *message = "") {
+        QTest::newRow(name) << slot << QByteArray(value) << QByteArray(message);
+    };
+    for (const char *number : {"5", "-3", "+2", "0.5", ".5", "5.", "1e3", "2.5E-2", "-.5e+10", "007"})
+        row(number, 14, number);
+    for (const char *text : {"abc", "1,5", "5..1", "0x10", "nan", "inf", "12a", "1e", "e3", ".", "-", "+-1",
+                             "1e3.5", "5\xE9", "\xE9", "1.0g"})
+        row(text, 14, text, "Fog St: needs a number");
+    row("the file's odd spelling typed elsewhere", 13, "1.0f", "Far Clip: needs a number");
+    row("another slot's caption", 7, "x", "Sun Size: needs a number");
+    row("last single slot", 22, "--1", "Alpha2: needs a number");
+    row("cloud alphas, all numbers", 24, "1 .5 -2 3e1");
+    row("cloud alphas, one not a number", 24, "1 2 x 4", "Cloud Alpha: needs numbers");
+    row("cloud alphas, fewer but numbers", 24, "1 2");
+    // The line's own odd values are not the user's doing: unchanged, they
+    // pass, whether in their slot or in their place in the group.
+    row("unchanged odd value, another slot changed", 13, "12", "");
+    row("unchanged odd group value kept in its place", 24, "0.5f 7 51 52");
+    row("odd group value moved to another place", 24, "7 0.5f 51 52", "Cloud Alpha: needs numbers");
+}
+
+// A value the user changed must be a number; what the file held and the user
+// left alone is never checked, so no odd spelling traps anyone on a record.
+void TestRecordCodec::numberRule()
+{
+    QFETCH(int, slot);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, message);
+
+    // Fog St holds "1.0f" and the first cloud alpha "0.5f", as some files do.
+    std::vector<std::string> fields;
+    for (int n = 1; n <= 52; ++n)
+        fields.push_back(n == 29 ? "1.0f" : n == 49 ? "0.5f" : std::to_string(n));
+    std::string line;
+    for (const std::string &field : fields)
+        line += (line.empty() ? "" : "\t") + field;
+    const std::vector<std::string> lines = {"// header", line, Numbered};
+    CycleDocument doc;
+    doc.CycleLines = lines;
+    SlotValues values = ToSlots(Decode(doc.GetRecordLine(0, 1)));
+    values[static_cast<std::size_t>(slot)] = value.toStdString();
+
+    if (message.isEmpty()) {
+        QCOMPARE(WriteBackRecord(doc, 0, 1, values), WriteBackResult::Rewritten);
+        std::vector<std::string> written = fields;
+        const Layout &layout = Expected[slot];
+        std::vector<std::string> words;
+        for (const QByteArray &word : value.split(' '))
+            words.push_back(word.toStdString());
+        written.erase(written.begin() + layout.FirstField - 1,
+                      written.begin() + layout.FirstField - 1 + layout.FieldCount);
+        written.insert(written.begin() + layout.FirstField - 1, words.begin(), words.end());
+        std::string expected;
+        for (const std::string &field : written)
+            expected += (expected.empty() ? "" : " ") + field;
+        QCOMPARE(QByteArray::fromStdString(doc.CycleLines[1]), QByteArray::fromStdString(expected));
+        return;
+    }
+    try {
+        WriteBackRecord(doc, 0, 1, values);
+        QFAIL("written back");
+    } catch (const FieldValueError &e) {
+        QCOMPARE(QByteArray::fromStdString(e.Message()), message);
+        QCOMPARE(e.Slot(), slot);
     }
     QCOMPARE(Show(doc.CycleLines), Show(lines));
 }

@@ -1,11 +1,13 @@
 // The editor window driven as a user drives it: real clicks and keys on the
-// real form, real (non-native) file, colour and message dialogs answered from
-// inside their own event loops, fixture files in a temporary folder.
+// real form, real file, colour and message dialogs (Qt's own, also where the
+// window would use the platform's) answered from inside their own event loops,
+// fixture files in a temporary folder.
 
 #include "colourswatch.h"
 #include "cycledocument.h"
 #include "dropdowncombo.h"
 #include "errors.h"
+#include "fileaccess.h"
 #include "recordcodec.h"
 #include "timecycleform.h"
 
@@ -19,6 +21,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -30,6 +33,7 @@
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <QWheelEvent>
 #include <QWindow>
@@ -42,6 +46,12 @@
 #include <vector>
 
 namespace {
+
+// How long a test waits for a window, a dialog, its folder listing or a popup
+// to come (in milliseconds): ample for AddressSanitizer or Wine on a busy
+// 2-core machine. Waits end as soon as what they wait for is there, so only a
+// failing test waits this long.
+constexpr int DialogTimeout = 60000;
 
 using Answer = std::function<void(QWidget *)>;
 
@@ -62,7 +72,7 @@ public:
     // else did. Either way the slate is clean afterwards.
     bool Settle(QString *why)
     {
-        const bool came = QTest::qWaitFor([this] { return Pending.empty(); }, 5000);
+        const bool came = QTest::qWaitFor([this] { return Pending.empty(); }, DialogTimeout);
         QStringList problems = Unexpected;
         if (!came)
             problems << QStringLiteral("%1 expected dialog(s) never appeared").arg(Pending.size());
@@ -159,6 +169,35 @@ Answer PickColour(const QColor &colour, QColor *offered)
     };
 }
 
+enum FileAccess { Load, Save };
+
+// The error box's text for a load or save of `path` that fails: what the
+// document reports, in the system's own words and path form (the words and
+// forms themselves are the file tests' matter), with the box's full stop.
+// `path` must be one that cannot be read or written, as nothing is cleaned up.
+QString FileError(FileAccess access, const QString &path)
+{
+    CycleDocument doc;
+    const std::string bytes = fileaccess::PathBytes(path);
+    const char *start = access == Load ? "Cannot open file \"" : "Cannot create file \"";
+    try {
+        if (access == Load)
+            doc.LoadLines(bytes);
+        else
+            doc.SaveLines(bytes);
+    } catch (const QuorvaneError &error) {
+        const QString message = fileaccess::PathText(error.Message());
+        // The path in its platform form, quoted, and then the system's words.
+        const QString quoted = QString::fromLatin1(start)
+                               + fileaccess::PathText(fileaccess::AbsolutePath(bytes))
+                               + QStringLiteral("\". ");
+        if (message.startsWith(quoted) && message.size() > quoted.size())
+            return message + u'.';
+        return QStringLiteral("unexpected message: ") + message;
+    }
+    return QStringLiteral("no error for ") + path;
+}
+
 // The 52 values of the fixture record on data line d: plain numbers, distinct
 // from record to record, every colour component within 0..255.
 std::vector<std::string> RecordFields(int d)
@@ -229,14 +268,18 @@ private slots:
     void decodeFailure();
     void refusedWriteBack_data();
     void refusedWriteBack();
+    void controlBytesInMessages();
     void textAndPathsAreBytes();
     void load();
     void saveAndSaveAs();
     void statusBarTellsFileAndChanges();
+    void statusTooltipFollowsText();
     void realFileShapes();
 
     void fileDialogLeavesNoPopup_data();
     void fileDialogLeavesNoPopup();
+    void typedPathInDialogFolder_data();
+    void typedPathInDialogFolder();
     void listsReadable_data();
     void listsReadable();
     void captionsClearOfControls();
@@ -329,10 +372,10 @@ bool TestTimeCycleForm::Start(const Answer &answer)
 {
     Dialogs->Expect(answer);
     Form->show();
-    if (!QTest::qWaitForWindowExposed(Form.get()))
+    if (!QTest::qWaitForWindowExposed(Form.get(), DialogTimeout))
         return false;
     Form->activateWindow();
-    return QTest::qWaitForWindowActive(Form.get()) && Settle();
+    return QTest::qWaitForWindowActive(Form.get(), DialogTimeout) && Settle();
 }
 
 bool TestTimeCycleForm::Settle()
@@ -513,6 +556,22 @@ void TestTimeCycleForm::windowBeforeStartUp()
     QVERIFY(!(Form->windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(Form->font().family(), QStringLiteral("MS Sans Serif"));
 
+    // The window, and so the task bar, carries the program's icon, built into
+    // it at every size the package installs it in, pixel for pixel.
+    const QIcon icon = Form->windowIcon();
+    QVERIFY(!icon.isNull());
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+        const QString file = QFINDTESTDATA(QStringLiteral("../packaging/icons/quorvane-%1.png").arg(size));
+        QVERIFY(!file.isEmpty());
+        const QImage expected = QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(icon.pixmap(QSize(size, size), 1.0)
+                     .toImage()
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 expected);
+    }
+    QCOMPARE(Form->OpenDialog1.windowIcon().cacheKey(), icon.cacheKey());
+
     QStringList weathers;
     for (int row = 0; row < Control<QComboBox>("WComboBox")->count(); ++row)
         weathers << Control<QComboBox>("WComboBox")->itemText(row);
@@ -596,7 +655,7 @@ void TestTimeCycleForm::tabOrderAndAccessKeys()
     // Alt+S saves at once: it belongs to "&Save", not to "&Save As" as well.
     Control<QLineEdit>("Edit7")->setText(QStringLiteral("4321"));
     QTest::keyClick(Form.get(), Qt::Key_S, Qt::AltModifier);
-    QTRY_VERIFY(ReadFile(Fixture).contains(" 4321 "));
+    QTRY_VERIFY_WITH_TIMEOUT(ReadFile(Fixture).contains(" 4321 "), DialogTimeout);
     QVERIFY(Settle());
 
     // Alt+L loads.
@@ -622,6 +681,9 @@ void TestTimeCycleForm::errorBoxText_data()
     QTest::newRow("slash") << "runtime" << QByteArray("a/") << QStringLiteral("a/.");
     QTest::newRow("high byte is Latin-1")
         << "conversion" << QByteArray("x\xE9") << QStringLiteral("'x\u00E9' is not a valid integer value.");
+    QTest::newRow("control bytes shown, NUL kept")
+        << "conversion" << QByteArray("a\0\x01\tb\x7F\x85", 7)
+        << QStringLiteral("'a\\x00\\x01\\tb\\x7f\\x85' is not a valid integer value.");
     QTest::newRow("path is UTF-8")
         << "open" << QByteArray("Cannot open file \"/t/\xC3\xA9.dat\". No such file or directory")
         << QStringLiteral("Cannot open file \"/t/\u00E9.dat\". No such file or directory.");
@@ -669,7 +731,7 @@ void TestTimeCycleForm::startUpShowsFirstRecord()
     // Start-up runs once: showing the window again asks for nothing.
     Form->hide();
     Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get(), DialogTimeout));
     QVERIFY(Settle());
 }
 
@@ -686,11 +748,10 @@ void TestTimeCycleForm::failedStartUpThenLoad()
     const QString missing = Dir->filePath(QStringLiteral("missing.dat"));
     if (cancel) {
         Dialogs->Expect(Cancel());
-        QVERIFY(Start(ErrorBox(QStringLiteral("Cannot open file \"\". No such file or directory."))));
+        QVERIFY(Start(ErrorBox(FileError(Load, QString()))));
     } else {
         Dialogs->Expect(ConfirmFile(missing));
-        QVERIFY(Start(
-            ErrorBox(QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing))));
+        QVERIFY(Start(ErrorBox(FileError(Load, missing))));
     }
     QVERIFY(Form->isVisible());
     QVERIFY(Form->Document().CycleLines.empty());
@@ -701,7 +762,7 @@ void TestTimeCycleForm::failedStartUpThenLoad()
 
     // No file was loaded, so Save has nowhere to write; in particular it does
     // not put an empty file where the unreadable one was named.
-    Dialogs->Expect(ErrorBox(QStringLiteral("Cannot create file \"\". No such file or directory.")));
+    Dialogs->Expect(ErrorBox(FileError(Save, QString())));
     QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
     QVERIFY(Settle());
     QVERIFY(!QFile::exists(missing));
@@ -745,7 +806,7 @@ void TestTimeCycleForm::openedListWritesBackThenShows()
     // their low byte, the new values in place.
     auto *weather = Control<TDropDownCombo>("WComboBox");
     QTest::mouseClick(weather, Qt::LeftButton);
-    QTRY_VERIFY(weather->view()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(weather->view()->isVisible(), DialogTimeout);
     std::vector<std::string> written = Record0;
     written[1] = "0";
     written[9] = "1";
@@ -758,7 +819,7 @@ void TestTimeCycleForm::openedListWritesBackThenShows()
     // Choosing another weather shows its first record.
     weather->view()->setCurrentIndex(weather->model()->index(2, 0));
     QTest::keyClick(weather->view(), Qt::Key_Return);
-    QTRY_VERIFY(!weather->view()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!weather->view()->isVisible(), DialogTimeout);
     CheckShowsRecord(2, 1, RecordFields(16));
     QCOMPARE(LineOfRecord(0), Join(written, " "));
     QCOMPARE(LineOfRecord(16), FixtureLines()[static_cast<std::size_t>(LineOf(16))]);
@@ -895,6 +956,18 @@ void TestTimeCycleForm::refusedWriteBack_data()
                                      << "Edit7"
                                      << ""
                                      << "Far Clip: needs exactly one value.";
+    QTest::newRow("letters") << "F4"
+                             << "Edit8"
+                             << "abc"
+                             << "Fog St: needs a number.";
+    QTest::newRow("decimal comma") << "key"
+                                   << "Edit12"
+                                   << "1,5"
+                                   << "Alpha2: needs a number.";
+    QTest::newRow("cloud alpha not a number") << "save"
+                                              << "Edit13"
+                                              << "1 2 3 x"
+                                              << "Cloud Alpha: needs numbers.";
     QTest::newRow("two-byte character") << "key"
                                         << "Edit5"
                                         << "x\u20AC"
@@ -937,7 +1010,10 @@ void TestTimeCycleForm::refusedWriteBack()
         QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
     QVERIFY(Settle());
 
-    // The user is still on the record, edits and all; nothing was written.
+    // The user is still on the record, edits and all, in the refused box with
+    // its value selected; nothing was written.
+    QCOMPARE(Form->focusWidget(), edit);
+    QCOMPARE(edit->selectedText(), text);
     QVERIFY(!time->view()->isVisible());
     QCOMPARE(time->currentIndex(), 0);
     QCOMPARE(edit->text(), text);
@@ -958,6 +1034,45 @@ void TestTimeCycleForm::refusedWriteBack()
     QCOMPARE(LineOfRecord(0), Join(written, " "));
 }
 
+// A binary file loaded by mistake: a record whose colour holds a NUL and other
+// control bytes. The error box and the status bar quote it whole, control bytes
+// spelt out, and the box is wide enough for its title.
+void TestTimeCycleForm::controlBytesInMessages()
+{
+    QByteArray bytes = FixtureBytes();
+    std::vector<std::string> fields = RecordFields(8);
+    fields[9] = "abc";
+    const QByteArray before = QByteArray::fromStdString(Join(fields, " "));
+    fields[9] = std::string("\0\x01\x02", 3);
+    const QByteArray after = QByteArray::fromStdString(Join(fields, " "));
+    QCOMPARE(bytes.count(before), 1);
+    bytes.replace(before, after);
+    QVERIFY(WriteFile(Fixture, bytes));
+    QVERIFY(Start(ConfirmFile(Fixture)));
+
+    const QString message = QStringLiteral("'\\x00\\x01\\x02' is not a valid integer value.");
+    int boxWidth = 0;
+    int titleWidth = 0;
+    Dialogs->Expect([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->text(), message);
+        boxWidth = box->width();
+        // The title, beside a window icon and three title bar buttons.
+        titleWidth =
+            QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box->windowTitle())
+            + 4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        box->button(QMessageBox::Ok)->click();
+    });
+    auto *weather = Control<QComboBox>("WComboBox");
+    weather->setFocus();
+    QTest::keyClick(weather, Qt::Key_Down);
+    QVERIFY(Settle());
+    QVERIFY2(boxWidth >= titleWidth, qPrintable(QStringLiteral("%1 < %2").arg(boxWidth).arg(titleWidth)));
+    QCOMPARE(Control<QLabel>("StatusText")->text(),
+             QStringLiteral("Record SUNNY_LA / Midnight could not be read in full: ") + message.chopped(1));
+}
+
 void TestTimeCycleForm::textAndPathsAreBytes()
 {
     // A file whose name is not ASCII, and a record holding a byte above 127.
@@ -969,13 +1084,24 @@ void TestTimeCycleForm::textAndPathsAreBytes()
     QTest::keyClick(time, Qt::Key_Down);
     QCOMPARE(Control<QLineEdit>("Edit1")->text(), QStringLiteral("1\u00E9"));
 
-    Control<QLineEdit>("Edit2")->setText(QStringLiteral("\u00FF9"));
+    // A value typed with such a byte is no number: refused, and its box
+    // takes the focus with the value selected, so typing replaces it.
+    auto *spriteSize = Control<QLineEdit>("Edit2");
+    spriteSize->setText(QStringLiteral("\u00FF9"));
+    Dialogs->Expect(ErrorBox(QStringLiteral("Sprite Size: needs a number.")));
+    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QCOMPARE(Form->focusWidget(), spriteSize);
+    QCOMPARE(spriteSize->selectedText(), QStringLiteral("\u00FF9"));
+    QTest::keyClicks(spriteSize, QStringLiteral("9"));
+    QCOMPARE(spriteSize->text(), QStringLiteral("9"));
+
+    // The file's own byte above 127 is left alone, and saved as it was.
     QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
     QVERIFY(Settle());
     std::vector<std::string> written = RecordFields(1);
     written[21] = "1\xE9";
-    written[22] = "\xFF"
-                  "9";
+    written[22] = "9";
     QVERIFY(ReadFile(name).contains(QByteArray::fromStdString("\r\n" + Join(written, " ") + "\r\n")));
 }
 
@@ -1000,8 +1126,7 @@ void TestTimeCycleForm::load()
     // so Save still writes where the lines came from.
     const QString missing = Dir->filePath(QStringLiteral("missing.dat"));
     Dialogs->Expect(ConfirmFile(missing));
-    Dialogs->Expect(
-        ErrorBox(QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing)));
+    Dialogs->Expect(ErrorBox(FileError(Load, missing)));
     QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
     QVERIFY(Settle());
     QCOMPARE(Form->Document().CycleFileName, fileName);
@@ -1067,8 +1192,7 @@ void TestTimeCycleForm::saveAndSaveAs()
     // A file that cannot be created.
     const QString nowhere = Dir->filePath(QStringLiteral("no folder/x.dat"));
     Dialogs->Expect(ConfirmFile(nowhere));
-    Dialogs->Expect(
-        ErrorBox(QStringLiteral("Cannot create file \"%1\". No such file or directory.").arg(nowhere)));
+    Dialogs->Expect(ErrorBox(FileError(Save, nowhere)));
     QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
     QVERIFY(Settle());
 
@@ -1100,18 +1224,43 @@ void TestTimeCycleForm::statusBarTellsFileAndChanges()
     time->setFocus();
     QTest::keyClick(time, Qt::Key_Down);
     QTest::keyClick(time, Qt::Key_F4);
-    QTRY_VERIFY(time->view()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(time->view()->isVisible(), DialogTimeout);
     QTest::keyClick(time->view(), Qt::Key_Escape);
-    QTRY_VERIFY(!time->view()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!time->view()->isVisible(), DialogTimeout);
     QTest::keyClick(time, Qt::Key_Up);
     QVERIFY(Settle());
     QVERIFY(modified->isHidden());
     QCOMPARE(Form->Document().CycleLines, FixtureLines());
 
-    // An edit counts once it has reached the document.
+    // One typed character makes the record differ from the file; typing the
+    // old value back makes it the same again, and so does blank space around
+    // a value, which the file cannot hold.
     auto *farClip = Control<QLineEdit>("Edit7");
+    farClip->setFocus();
+    farClip->end(false);
     QTest::keyClicks(farClip, QStringLiteral("1"));
+    QVERIFY(!modified->isHidden());
+    QVERIFY(Form->IsModified());
+    QTest::keyClick(farClip, Qt::Key_Backspace);
     QVERIFY(modified->isHidden());
+    QTest::keyClicks(farClip, QStringLiteral(" "));
+    QVERIFY(modified->isHidden());
+    QTest::keyClick(farClip, Qt::Key_Backspace);
+
+    // So does a picked colour, until the record's own colour is picked again.
+    const QColor own = Control<TColourSwatch>("Panel3")->colour();
+    QColor offered;
+    Dialogs->Expect(PickColour(QColor(1, 2, 3), &offered));
+    QTest::mouseClick(Control<TColourSwatch>("Panel3"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QVERIFY(!modified->isHidden());
+    Dialogs->Expect(PickColour(own, &offered));
+    QTest::mouseClick(Control<TColourSwatch>("Panel3"), Qt::LeftButton);
+    QVERIFY(Settle());
+    QVERIFY(modified->isHidden());
+
+    // A change written back into the document stays a change on every record.
+    QTest::keyClicks(farClip, QStringLiteral("1"));
     QTest::keyClick(time, Qt::Key_Down);
     QVERIFY(!modified->isHidden());
     QVERIFY(Form->IsModified());
@@ -1137,6 +1286,25 @@ void TestTimeCycleForm::statusBarTellsFileAndChanges()
     QVERIFY(Settle());
     QCOMPARE(status->text(), QDir::toNativeSeparators(copy));
     QVERIFY(modified->isHidden());
+}
+
+// The status text's tooltip is the whole text, however the text was set: the
+// window sets it through a QLabel, as any caller may.
+void TestTimeCycleForm::statusTooltipFollowsText()
+{
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    auto *status = Control<QLabel>("StatusText");
+    const QString path = QDir::toNativeSeparators(Fixture);
+    const QString longText = QStringLiteral("Saved ") + path + QString(200, u'x');
+    for (const QString &text : {longText, path}) {
+        status->setText(text);
+        const QPoint at(2, status->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, status->mapToGlobal(at));
+        QApplication::sendEvent(status, &help);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), DialogTimeout);
+        QCOMPARE(QToolTip::text(), text);
+        QToolTip::hideText();
+    }
 }
 
 // A file shaped as modders keep them: LF line ends and none on the last line,
@@ -1180,9 +1348,9 @@ void TestTimeCycleForm::realFileShapes()
     for (int w = 0; w < 2; ++w) {
         weather->setFocus();
         QTest::keyClick(weather, Qt::Key_F4);
-        QTRY_VERIFY(weather->view()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(weather->view()->isVisible(), DialogTimeout);
         QTest::keyClick(weather->view(), Qt::Key_Escape);
-        QTRY_VERIFY(!weather->view()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!weather->view()->isVisible(), DialogTimeout);
         for (int t = 0; t < 8; ++t) {
             time->setFocus();
             QTest::keyClick(time, t == 0 ? Qt::Key_Home : Qt::Key_Down);
@@ -1253,12 +1421,12 @@ Answer TypeFile(const QString &path, const QString &close)
         // Typed into the focused box, a name replaces the dialog's selection
         // in its file list rather than joining it.
         dialog->activateWindow();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), dialog->windowHandle(), DialogTimeout);
         edit->setFocus();
         QVERIFY(edit->hasFocus());
         edit->selectAll();
         QTest::keyClicks(edit, path);
-        QTRY_VERIFY(edit->completer()->popup()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(edit->completer()->popup()->isVisible(), DialogTimeout);
         if (close == QLatin1String("Enter")) {
             QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
         } else {
@@ -1299,16 +1467,18 @@ Answer CheckColumns(int entries)
         const QHeaderView *header = details->header();
         QVERIFY(header->count() >= 4); // name, size, type, date
         // Entries, and then their details, arrive from a worker thread.
-        QTRY_COMPARE(model->rowCount(folder), entries);
-        QTRY_VERIFY([&] {
-            for (int row = 0; row < entries; ++row) {
-                for (int column = 0; column < header->count(); ++column) {
-                    if (model->index(row, column, folder).data().toString().isEmpty())
-                        return false;
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(folder), entries, DialogTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (int row = 0; row < entries; ++row) {
+                    for (int column = 0; column < header->count(); ++column) {
+                        if (model->index(row, column, folder).data().toString().isEmpty())
+                            return false;
+                    }
                 }
-            }
-            return true;
-        }());
+                return true;
+            }(),
+            DialogTimeout);
         // The view lays itself out again once the data has come.
         QCoreApplication::processEvents();
 
@@ -1371,6 +1541,77 @@ void TestTimeCycleForm::fileDialogLeavesNoPopup()
     QVERIFY(ReadFile(Fixture).contains(" 4321 "));
 }
 
+void TestTimeCycleForm::typedPathInDialogFolder_data()
+{
+    QTest::addColumn<bool>("load"); // Load, else Save As
+    QTest::addColumn<bool>("focused");
+    for (const bool load : {true, false}) {
+        for (const bool focused : {true, false})
+            QTest::addRow("%s, name box %s", load ? "Load" : "Save As", focused ? "focused" : "not focused")
+                << load << focused;
+    }
+}
+
+// The full path of another file in the folder the dialog shows, typed key by
+// key and confirmed with Enter, is the file chosen, whether or not the name box
+// holds the application's focus while the keys arrive (as when a tool or a
+// focus-follows-mouse desktop sends them to the dialog's window).
+void TestTimeCycleForm::typedPathInDialogFolder()
+{
+    QFETCH(bool, load);
+    QFETCH(bool, focused);
+    const QString same = Dir->filePath(QStringLiteral("same.dat"));
+    const QByteArray sameBytes = FixtureBytes(2);
+    QVERIFY(WriteFile(same, sameBytes));
+    Form = FormIn(Dir->path());
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    Control<QLineEdit>("Edit7")->setText(QStringLiteral("8888"));
+
+    bool acceptEnabled = false;
+    Dialogs->Expect([this, same, focused, &acceptEnabled](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->directory().absolutePath(), QDir(Dir->path()).absolutePath());
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit != nullptr);
+        if (focused) {
+            dialog->activateWindow();
+            QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), dialog->windowHandle(), DialogTimeout);
+            edit->setFocus();
+            QVERIFY(edit->hasFocus());
+        } else {
+            edit->clearFocus();
+            QVERIFY(!edit->hasFocus());
+        }
+        edit->selectAll();
+        QTest::keyClicks(edit, same);
+        auto *box = dialog->findChild<QDialogButtonBox *>();
+        QVERIFY(box != nullptr);
+        for (QAbstractButton *button : box->buttons()) {
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                acceptEnabled = button->isEnabled();
+        }
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+    });
+    RealClick(Control<QPushButton>(load ? "Button1" : "Button3"));
+    QVERIFY(Settle());
+    QVERIFY(acceptEnabled);
+
+    if (load) {
+        QCOMPARE(Form->Document().CycleFileName, QFile::encodeName(same).toStdString());
+        QCOMPARE(Form->Document().CycleLines, FixtureLines(2));
+    } else {
+        std::vector<std::string> written = Record0;
+        written[1] = "0";
+        Field(written, 28) = "8888";
+        std::vector<std::string> lines = FixtureLines();
+        lines.at(static_cast<std::size_t>(LineOf(0))) = Join(written, " ");
+        QCOMPARE(ReadFile(same), QByteArray::fromStdString(Join(lines, "\r\n") + "\r\n"));
+    }
+    QCOMPARE(ReadFile(Fixture), FixtureBytes());
+}
+
 void TestTimeCycleForm::listsReadable_data()
 {
     QTest::addColumn<QString>("name");
@@ -1406,7 +1647,7 @@ void TestTimeCycleForm::listsReadable()
     // Open, the list shows every entry whole.
     QTest::mouseClick(list, Qt::LeftButton);
     QAbstractItemView *view = list->view();
-    QTRY_VERIFY(view->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), DialogTimeout);
     for (int row = 0; row < list->count(); ++row) {
         const QModelIndex index = list->model()->index(row, 0);
         const int needed = view->sizeHintForIndex(index).width();
@@ -1415,7 +1656,7 @@ void TestTimeCycleForm::listsReadable()
     }
     QVERIFY(!view->horizontalScrollBar()->isVisible());
     QTest::keyClick(view, Qt::Key_Escape);
-    QTRY_VERIFY(!view->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), DialogTimeout);
 }
 
 void TestTimeCycleForm::captionsClearOfControls()
@@ -1451,8 +1692,11 @@ void TestTimeCycleForm::fileDialogColumnsReadable()
     QVERIFY(WriteFile(Dir->filePath(QStringLiteral("big.dat")), QByteArray(42321, 'x')));
     QVERIFY(WriteFile(Dir->filePath(QStringLiteral("timecyc before the storms.dat")), "x"));
     // Qt's file dialogs start from what an earlier one left in the settings
-    // they share; these start from Qt's own.
-    QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog"));
+    // they share; these start from Qt's own, where the settings are this
+    // run's own to change (a file in its private folder).
+    QSettings dialogSettings(QSettings::UserScope, QStringLiteral("QtProject"));
+    if (dialogSettings.fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + u'/'))
+        dialogSettings.remove(QStringLiteral("FileDialog"));
     Form = FormIn(Dir->path());
     QVERIFY(Start(ConfirmFile(Fixture)));
     Dialogs->Expect(
@@ -1467,6 +1711,16 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's file dialogs keep their state in the user's QtProject settings; the
+    // tests must neither read nor change the tester's own. On platforms that
+    // keep settings in files, they go to a folder of this run's own.
+    const QTemporaryDir settings;
+    if (!settings.isValid())
+        qFatal("no folder for the settings");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    // The window uses the platform's own dialogs where it has them (Windows);
+    // Qt's own can be driven from here.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
     TestTimeCycleForm test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -3,35 +3,52 @@
 #include <stdexcept>
 #include <string>
 
-// Every failure the document core reports. what() is the exact text the user
-// sees, so the window shows it without rewording.
-
-class FileOpenError : public std::runtime_error {
+// Every failure the document core reports. Message() is the exact text the
+// user sees, so the window shows it without rewording. It is kept whole:
+// what() is a C string and ends at the first NUL, which a message quoting the
+// bytes of a file may hold.
+class QuorvaneError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit QuorvaneError(const std::string &message) : std::runtime_error(message), Text(message) {}
+
+    [[nodiscard]] const std::string &Message() const noexcept { return Text; }
+
+private:
+    std::string Text;
 };
 
-class FileCreateError : public std::runtime_error {
+class FileOpenError : public QuorvaneError {
 public:
-    using std::runtime_error::runtime_error;
+    using QuorvaneError::QuorvaneError;
 };
 
-class StreamWriteError : public std::runtime_error {
+class FileCreateError : public QuorvaneError {
 public:
-    StreamWriteError() : std::runtime_error("Stream write error") {}
+    using QuorvaneError::QuorvaneError;
+};
+
+class StreamWriteError : public QuorvaneError {
+public:
+    StreamWriteError() : QuorvaneError("Stream write error") {}
 };
 
 // A colour component that is not an integer.
-class ConversionError : public std::runtime_error {
+class ConversionError : public QuorvaneError {
 public:
     explicit ConversionError(const std::string &text)
-        : std::runtime_error("'" + text + "' is not a valid integer value")
+        : QuorvaneError("'" + text + "' is not a valid integer value")
     {
     }
 };
 
-// A text slot whose value would break the record line's field layout.
-class FieldValueError : public std::runtime_error {
+// A text slot whose value the record line cannot take. Slot is the row of
+// SlotTable it belongs to, or -1 when no slot is to blame.
+class FieldValueError : public QuorvaneError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FieldValueError(const std::string &message, int slot = -1) : QuorvaneError(message), Row(slot) {}
+
+    [[nodiscard]] int Slot() const noexcept { return Row; }
+
+private:
+    int Row;
 };

@@ -78,12 +78,13 @@ bool IsSingleValue(std::string_view value)
     return true;
 }
 
-std::string EncodeText(const RecordSlot &slot, const std::string &text)
+std::string EncodeText(int row, const std::string &text)
 {
+    const RecordSlot &slot = SlotTable[static_cast<std::size_t>(row)];
     const std::vector<std::string_view> values = Values(text);
     if (slot.Kind == SlotKind::Text) {
         if (values.size() != 1 || !IsSingleValue(values.front()))
-            throw FieldValueError(std::string(slot.Caption) + " needs exactly one value");
+            throw FieldValueError(std::string(slot.Caption) + " needs exactly one value", row);
         return std::string(values.front());
     }
     // Many files leave out the last cloud alphas (records of 51 or 48
@@ -92,7 +93,7 @@ std::string EncodeText(const RecordSlot &slot, const std::string &text)
     for (const std::string_view value : values)
         valid = valid && IsSingleValue(value);
     if (!valid)
-        throw FieldValueError(std::string(slot.Caption) + " needs at most four values");
+        throw FieldValueError(std::string(slot.Caption) + " needs at most four values", row);
     std::string joined;
     for (const std::string_view value : values) {
         if (!joined.empty())
@@ -100,6 +101,39 @@ std::string EncodeText(const RecordSlot &slot, const std::string &text)
         joined += value;
     }
     return joined;
+}
+
+// The values a text slot takes from a collapsed record line, as DecodeRecord
+// would deliver them, without reading the colours (which may not decode).
+std::vector<std::string> OwnValues(const TTextInfo &info, const RecordSlot &slot)
+{
+    std::vector<std::string> values;
+    for (int n = slot.FirstField; n < slot.FirstField + slot.FieldCount && n <= info.Count; ++n) {
+        if (std::string field = info.GetField(n); !field.empty())
+            values.push_back(std::move(field));
+    }
+    return values;
+}
+
+// The number rule for the values the slots change: each text value that is
+// not the one the line holds in its place must be a number.
+void CheckChangedValues(const std::string &line, const SlotValues &slots)
+{
+    const TTextInfo info(line, " ", 1);
+    for (std::size_t row = 0; row < SlotTable.size(); ++row) {
+        const RecordSlot &slot = SlotTable[row];
+        if (slot.Kind == SlotKind::Colour)
+            continue;
+        const std::vector<std::string> own = OwnValues(info, slot);
+        const std::vector<std::string_view> values = Values(std::get<std::string>(slots[row]));
+        for (std::size_t n = 0; n < values.size(); ++n) {
+            if ((n < own.size() && values[n] == own[n]) || IsNumber(values[n]))
+                continue;
+            if (slot.Kind == SlotKind::TextGroup)
+                throw FieldValueError(std::string(slot.Caption) + " needs numbers", static_cast<int>(row));
+            throw FieldValueError(std::string(slot.Caption) + " needs a number", static_cast<int>(row));
+        }
+    }
 }
 
 constexpr int RecordFieldCount = 52;
@@ -167,7 +201,7 @@ std::string EncodeRecord(const SlotValues &slots)
         const RecordSlot &layout = SlotTable[slot];
         const std::string text = layout.Kind == SlotKind::Colour
                                      ? ColorToRgbText(std::get<ColourValue>(slots[slot]))
-                                     : EncodeText(layout, std::get<std::string>(slots[slot]));
+                                     : EncodeText(static_cast<int>(slot), std::get<std::string>(slots[slot]));
         // Only an empty cloud-alpha group contributes nothing; it must not
         // leave a trailing blank behind.
         if (slot > 0 && !text.empty())
@@ -177,26 +211,70 @@ std::string EncodeRecord(const SlotValues &slots)
     return line;
 }
 
-bool WriteBackRecord(CycleDocument &doc, int weather, int time, const SlotValues &slots)
+bool IsNumber(std::string_view value)
+{
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t start = i;
+        while (i < value.size() && isDigit(value[i]))
+            ++i;
+        return i - start;
+    };
+    if (i < value.size() && (value[i] == '+' || value[i] == '-'))
+        ++i;
+    std::size_t mantissa = digits();
+    if (i < value.size() && value[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < value.size() && (value[i] == 'e' || value[i] == 'E')) {
+        ++i;
+        if (i < value.size() && (value[i] == '+' || value[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == value.size();
+}
+
+bool SameRecord(const SlotValues &a, const SlotValues &b)
+{
+    for (std::size_t row = 0; row < SlotTable.size(); ++row) {
+        if (SlotTable[row].Kind == SlotKind::Colour) {
+            if (a[row] != b[row])
+                return false;
+        } else if (Values(std::get<std::string>(a[row])) != Values(std::get<std::string>(b[row]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+WriteBackResult WriteBackRecord(CycleDocument &doc, int weather, int time, const SlotValues &slots)
 {
     const std::optional<int> index = doc.FindRecordLine(weather, time);
     if (!index)
-        return false;
+        return WriteBackResult::NoRecord;
     std::string encoded = EncodeRecord(slots);
     // A record that was only looked at keeps its layout (indent, tabs,
     // columns) and its spelling of each value ("256", "$1F", "+5").
     const std::string current = doc.GetRecordLine(weather, time);
     if (EncodedValuesOf(current) == encoded)
-        return true;
+        return WriteBackResult::Unchanged;
+    CheckChangedValues(current, slots);
     if (std::string extra = ExtraValues(current); !extra.empty()) {
         // Behind a short group the values after the 52nd would move into it
         // and be dropped by the next write-back.
         const RecordSlot &group = SlotTable.back();
         if (Values(std::get<std::string>(slots.back())).size() != static_cast<std::size_t>(group.FieldCount))
             throw FieldValueError(std::string(group.Caption)
-                                  + " needs exactly four values in a record of more than 52 values");
+                                      + " needs exactly four values in a record of more than 52 values",
+                                  static_cast<int>(SlotTable.size() - 1));
         encoded += ' ' + extra;
     }
     doc.ReplaceRecordLine(*index, encoded);
-    return true;
+    return WriteBackResult::Rewritten;
 }

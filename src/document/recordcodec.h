@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 class CycleDocument;
@@ -36,13 +37,32 @@ void DecodeRecord(const std::string &line,
 // The record line for the slots: colours as three decimal numbers, texts as
 // they are (trimmed of surrounding blanks), single spaces between. The
 // cloud-alpha group holds 0 to 4 values; when it is empty the line ends after
-// the last colour. Throws FieldValueError for a text that would not read back
-// as its own field(s).
+// the last colour. Throws FieldValueError, naming the slot, for a text that
+// would not read back as its own field(s).
 std::string EncodeRecord(const SlotValues &slots);
+
+// Whether a value reads as a number: an optional sign, digits with at most one
+// decimal point and at least one digit, and an optional exponent ("5", "-3",
+// ".5", "5.", "2.5E-2"). Nothing else, not even surrounding blanks.
+bool IsNumber(std::string_view value);
+
+// Whether two sets of slot values would write the same record: colours alike,
+// texts alike value for value, however they are spaced.
+bool SameRecord(const SlotValues &a, const SlotValues &b);
+
+enum class WriteBackResult {
+    NoRecord,  // the address has no data line; nothing changed
+    Unchanged, // the line already holds these values and was left as it was
+    Rewritten, // the line was replaced
+};
 
 // Replaces the record's data line with the encoded slots, followed by any
 // values the line held after its 52nd; such a line keeps four cloud alphas in
 // front of them, or FieldValueError is thrown. A line whose own values encode
-// exactly as the slots do is left byte for byte as it is. Returns false, and
-// changes nothing, when the address has no data line.
-bool WriteBackRecord(CycleDocument &doc, int weather, int time, const SlotValues &slots);
+// exactly as the slots do is left byte for byte as it is.
+//
+// Every value of a record is a number, but files carry odd spellings the game
+// reads ("1.0f"); only what the slots change is held to that: a text value
+// that differs from the one the line holds in its place must be a number, or
+// FieldValueError is thrown. A refused write-back changes nothing.
+WriteBackResult WriteBackRecord(CycleDocument &doc, int weather, int time, const SlotValues &slots);

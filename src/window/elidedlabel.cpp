@@ -1,7 +1,9 @@
 #include "elidedlabel.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
 TElidedLabel::TElidedLabel(QWidget *parent) : QLabel(parent)
 {
@@ -9,10 +11,20 @@ TElidedLabel::TElidedLabel(QWidget *parent) : QLabel(parent)
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
-void TElidedLabel::setText(const QString &text)
+// The tooltip is read from the text when it is asked for: QLabel::setText is
+// not virtual, so a copy kept in step with it would go stale whenever the text
+// is set through a QLabel pointer.
+bool TElidedLabel::event(QEvent *event)
 {
-    QLabel::setText(text);
-    setToolTip(text);
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (text().isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 QString TElidedLabel::displayedText() const

@@ -6,20 +6,30 @@
 #include "errors.h"
 #include "fileaccess.h"
 #include "formfont.h"
+#include "platformdialogs.h"
 #include "ui_timecycleform.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QByteArray>
 #include <QCompleter>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeView>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -38,6 +48,51 @@ QString FromBytes(const std::string &bytes)
 std::string ToBytes(const QString &text)
 {
     return text.toLatin1().toStdString();
+}
+
+// A message quoting bytes of the file shows them as the edit boxes do, except
+// control bytes, which would show as nothing or break the line: a tab as \t,
+// the others as \x and two hex digits. (Latin-1 has control characters at
+// 0x80 to 0x9F too.)
+QString VisibleBytes(const std::string &bytes)
+{
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code == '\t')
+            text += QStringLiteral("\\t");
+        else if (code < 0x20 || (code >= 0x7F && code < 0xA0))
+            text += QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'));
+        else
+            text += QChar(static_cast<char16_t>(code));
+    }
+    return text;
+}
+
+// A message box is as wide as its text, and a short one (a lone quote) leaves
+// its title bar too narrow for the title, which the window system then cuts to
+// "...". The box keeps room for the title beside the window icon and the
+// title bar's buttons.
+void KeepTitleVisible(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (grid == nullptr)
+        return;
+    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+    const int titleBarButtons = 4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int width = titleFont.horizontalAdvance(box.windowTitle()) + titleBarButtons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
+// The whole message: what() of the document's errors ends at a NUL the
+// message may quote.
+std::string MessageOf(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const QuorvaneError *>(&error))
+        return own->Message();
+    return error.what();
 }
 
 // Paths travel to the document as the bytes fileaccess takes: the file
@@ -67,11 +122,48 @@ void SetSwatchColour(TColourSwatch *swatch, ColourValue colour)
     swatch->setToolTip(FromBytes(ColorToRgbText(colour)));
 }
 
+// Qt's file dialog tells a name typed into its name box from one it wrote there
+// itself by whether the box holds the application's focus. Keys can reach the
+// box while it does not: sent to the dialog's window without the application
+// being told it is active (by xdotool, or a window system that hands over the
+// keyboard without activating the window). Each step of a typed path then
+// counts as a choice of its own: the offered "timecyc.dat" stays chosen, the
+// box is rewritten under the user's fingers, and the folder itself, met on the
+// way to "/that/folder/same.dat", disables Open and turns Enter into a visit of
+// that folder. A key for the box makes it the focus first, so what is typed
+// there is always taken as typed.
+class TTypedNameFocus : public QObject {
+public:
+    explicit TTypedNameFocus(QLineEdit *edit) : QObject(edit), Edit(edit) { edit->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == Edit && !Edit->hasFocus()
+            && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)) {
+            QWidget *dialog = Edit->window();
+            if (QApplication::activeWindow() != dialog)
+                QApplication::setActiveWindow(dialog);
+            Edit->setFocus(Qt::OtherFocusReason);
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *Edit;
+};
+
+void TakeTypedNames(QFileDialog *dialog)
+{
+    if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        new TTypedNameFocus(edit);
+}
+
 } // namespace
 
 QString ErrorBoxText(const std::exception &error)
 {
-    std::string message = error.what();
+    std::string message = MessageOf(error);
     if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
         message += '.';
     // File messages carry a path in the file system's encoding; every other
@@ -79,7 +171,15 @@ QString ErrorBoxText(const std::exception &error)
     if (dynamic_cast<const FileOpenError *>(&error) != nullptr
         || dynamic_cast<const FileCreateError *>(&error) != nullptr)
         return fileaccess::PathText(message);
-    return FromBytes(message);
+    return VisibleBytes(message);
+}
+
+// The icon is built into the library that holds the window, and a static
+// library's resources are registered by hand. Outside any namespace, as the
+// registration function is.
+static void InitIconResource()
+{
+    Q_INIT_RESOURCE(quorvane);
 }
 
 TTimeCycleForm::TTimeCycleForm(QWidget *parent)
@@ -88,6 +188,12 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
 {
     ProvideFormFont();
     ui->setupUi(this);
+    // The window's icon is the task bar's too, and the dialogs'.
+    InitIconResource();
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/quorvane-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
     // uic gives a top-level form only its size; the place is set here.
     move(184, 100);
 
@@ -124,11 +230,14 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
                 ui->Panel7, ui->Panel8, ui->Panel9, ui->Panel10, ui->Panel11, ui->Panel12};
 
     for (QFileDialog *dialog : {&OpenDialog1, &SaveDialog1}) {
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        // The tweaks below find none of their parts in a platform dialog, and
+        // leave it as the platform shows it.
+        dialog->setOption(QFileDialog::DontUseNativeDialog, !UsePlatformDialogs());
         // A name that does not exist yet is accepted as typed, without a
         // suffix added.
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setNameFilter(QStringLiteral("*.dat"));
+        TakeTypedNames(dialog);
         // "timecyc.dat" at first means the one in the current folder, not in
         // whatever folder an earlier file dialog of the process visited.
         dialog->setDirectory(QDir::currentPath());
@@ -143,7 +252,7 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
     SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1.setOption(QFileDialog::DontConfirmOverwrite);
-    ColorDlg.setOption(QColorDialog::DontUseNativeDialog);
+    ColorDlg.setOption(QColorDialog::DontUseNativeDialog, !UsePlatformDialogs());
 
     // The status bar tells which file Save writes to, whether the document
     // holds changes that file does not, and why a record cannot be edited.
@@ -188,6 +297,13 @@ void TTimeCycleForm::BindEvents()
         connect(Swatches[n], &TColourSwatch::clicked, this, [this, click] { Guard(click); });
     }
 
+    // Modified shows with the first character typed, not only once the record
+    // is written back.
+    for (QLineEdit *edit : SlotEdit) {
+        if (edit != nullptr)
+            connect(edit, &QLineEdit::textChanged, this, [this] { UpdateModified(); });
+    }
+
     connect(ui->Button1, &QPushButton::clicked, this, [this] { Guard(&TTimeCycleForm::Button1Click); });
     connect(ui->Button2, &QPushButton::clicked, this, [this] { Guard(&TTimeCycleForm::Button2Click); });
     connect(ui->Button3, &QPushButton::clicked, this, [this] { Guard(&TTimeCycleForm::Button3Click); });
@@ -203,7 +319,20 @@ bool TTimeCycleForm::Guard(void (TTimeCycleForm::*handler)())
         QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle), ErrorBoxText(error),
                         QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
+        KeepTitleVisible(box);
         box.exec();
+        // The user mends a refused value next: its box takes the focus with
+        // the value selected, so typing replaces it.
+        if (const auto *refused = dynamic_cast<const FieldValueError *>(&error);
+            refused != nullptr && refused->Slot() >= 0) {
+            if (QLineEdit *edit = SlotEdit.at(static_cast<std::size_t>(refused->Slot()))) {
+                // Without a window manager nothing hands the activation back
+                // from the closed box.
+                activateWindow();
+                edit->setFocus(Qt::OtherFocusReason);
+                edit->selectAll();
+            }
+        }
         return false;
     }
 }
@@ -270,7 +399,8 @@ void TTimeCycleForm::Button2Click()
 {
     TimeComboBoxDropDown();
     Doc.SaveLines(Doc.CycleFileName);
-    SetModified(false);
+    DocumentChanged = false;
+    UpdateModified();
     ShowStatus(QStringLiteral("Saved ") + FileStatus());
 }
 
@@ -289,11 +419,19 @@ void TTimeCycleForm::Button3Click()
 void TTimeCycleForm::PickColour(int swatch)
 {
     // The dialog offers the colour last confirmed in it, never the swatch's.
-    ColorDlg.setCurrentColor(ConfirmedColour);
-    if (ColorDlg.exec() != QDialog::Accepted)
-        return;
-    ConfirmedColour = ColorDlg.selectedColor();
+    if (UsePlatformDialogs()) {
+        const std::optional<QColor> chosen = ChoosePlatformColour(this, ConfirmedColour);
+        if (!chosen)
+            return;
+        ConfirmedColour = *chosen;
+    } else {
+        ColorDlg.setCurrentColor(ConfirmedColour);
+        if (ColorDlg.exec() != QDialog::Accepted)
+            return;
+        ConfirmedColour = ColorDlg.selectedColor();
+    }
     SetSwatchColour(Swatches[static_cast<std::size_t>(swatch)], ToColourValue(ConfirmedColour));
+    UpdateModified();
 }
 
 // Each file dialog reopens on the name last confirmed in it, not on wherever a
@@ -335,7 +473,8 @@ void TTimeCycleForm::LoadDocument(const QString &path)
     // Values on show belong to the old lines; they must not be written into
     // the new ones.
     Shown.reset();
-    SetModified(false);
+    DocumentChanged = false;
+    UpdateModified();
     ShowStatus(FileStatus());
 }
 
@@ -364,10 +503,13 @@ void TTimeCycleForm::ShowRecord()
         for (int slot = undelivered; slot < static_cast<int>(SlotTable.size()); ++slot)
             ClearSlot(slot);
         SetSlotsEnabled(false);
+        UpdateModified();
         ShowStatus(RecordProblem(address, error));
         throw;
     }
     Shown = address;
+    ShownValues = ReadSlots();
+    UpdateModified();
     SetSlotsEnabled(true);
     ShowStatus(FileStatus());
 }
@@ -376,16 +518,12 @@ void TTimeCycleForm::WriteBack()
 {
     if (!Shown)
         return;
-    const SlotValues values = ReadSlots();
-    // The record on show decoded from these lines, so its line is there.
-    const std::optional<int> index = Doc.FindRecordLine(Shown->Weather, Shown->Time);
-    if (!index)
-        return;
-    const std::string &line = Doc.CycleLines[static_cast<std::size_t>(*index)];
-    const std::string before = line;
-    WriteBackRecord(Doc, Shown->Weather, Shown->Time, values);
-    if (line != before)
-        SetModified(true);
+    if (WriteBackRecord(Doc, Shown->Weather, Shown->Time, ReadSlots()) == WriteBackResult::Rewritten) {
+        DocumentChanged = true;
+        // The controls now hold what the record holds.
+        ShownValues = ReadSlots();
+    }
+    UpdateModified();
 }
 
 void TTimeCycleForm::SetSlotsEnabled(bool enabled)
@@ -398,10 +536,20 @@ void TTimeCycleForm::SetSlotsEnabled(bool enabled)
     }
 }
 
-void TTimeCycleForm::SetModified(bool modified)
+// What Save would write differs from the file on disk while the document holds
+// a rewritten line or a control holds a value the record on show does not.
+void TTimeCycleForm::UpdateModified()
 {
-    Modified = modified;
-    ModifiedText->setVisible(modified);
+    Modified = DocumentChanged || (Shown && ControlsDiffer());
+    ModifiedText->setVisible(Modified);
+}
+
+bool TTimeCycleForm::ControlsDiffer() const
+{
+    int unfit = -1;
+    const SlotValues values = ControlValues(unfit);
+    // No record line holds a character that does not fit in a byte.
+    return unfit >= 0 || !SameRecord(values, ShownValues);
 }
 
 void TTimeCycleForm::ShowStatus(const QString &text)
@@ -433,25 +581,35 @@ QString TTimeCycleForm::RecordProblem(const RecordAddress &address, const std::e
             .arg(count)
             .arg(count == 1 ? QStringLiteral("record") : QStringLiteral("records"));
     }
-    return QStringLiteral("Record %1 could not be read in full: %2").arg(record, FromBytes(error.what()));
+    return QStringLiteral("Record %1 could not be read in full: %2")
+        .arg(record, VisibleBytes(MessageOf(error)));
 }
 
-SlotValues TTimeCycleForm::ReadSlots() const
+SlotValues TTimeCycleForm::ControlValues(int &unfit) const
 {
     SlotValues values;
+    unfit = -1;
     for (std::size_t slot = 0; slot < SlotTable.size(); ++slot) {
         if (const TColourSwatch *swatch = SlotSwatch[slot]) {
             values[slot] = ToColourValue(swatch->colour());
             continue;
         }
         const QString text = SlotEdit[slot]->text();
-        for (const QChar c : text) {
-            if (c.unicode() > 0xFF)
-                throw FieldValueError(std::string(SlotTable[slot].Caption)
-                                      + " holds a character that does not fit in one byte");
-        }
+        if (unfit < 0 && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
+            unfit = static_cast<int>(slot);
         values[slot] = ToBytes(text);
     }
+    return values;
+}
+
+SlotValues TTimeCycleForm::ReadSlots() const
+{
+    int unfit = -1;
+    SlotValues values = ControlValues(unfit);
+    if (unfit >= 0)
+        throw FieldValueError(std::string(SlotTable[static_cast<std::size_t>(unfit)].Caption)
+                                  + " holds a character that does not fit in one byte",
+                              unfit);
     return values;
 }
 

@@ -66,8 +66,9 @@ public:
     void Button3Click();
 
     [[nodiscard]] const CycleDocument &Document() const { return Doc; }
-    // Whether a write-back has changed a line since the file was loaded or
-    // last saved to its own name.
+    // Whether Save would write something other than the file holds: a
+    // write-back has changed a line since the file was loaded or last saved
+    // to its own name, or a control holds a value the record on show does not.
     [[nodiscard]] bool IsModified() const { return Modified; }
 
     QFileDialog OpenDialog1;
@@ -92,10 +93,15 @@ private:
     void ShowRecord();
     void WriteBack();
     void SetSlotsEnabled(bool enabled);
-    void SetModified(bool modified);
+    void UpdateModified();
+    [[nodiscard]] bool ControlsDiffer() const;
     void ShowStatus(const QString &text);
     [[nodiscard]] QString FileStatus() const;
     [[nodiscard]] QString RecordProblem(const RecordAddress &address, const std::exception &error) const;
+    // The values the controls hold, each text as bytes; `unfit` is the first
+    // slot whose text holds a character that does not fit in one byte, or -1.
+    [[nodiscard]] SlotValues ControlValues(int &unfit) const;
+    // The same, refusing a text that does not fit in bytes.
     [[nodiscard]] SlotValues ReadSlots() const;
     void ShowSlot(int slot, const SlotValue &value);
     void ClearSlot(int slot);
@@ -110,7 +116,11 @@ private:
     // The record whose values the controls hold; empty until one has decoded
     // in full, and again after a decode failed part-way.
     std::optional<RecordAddress> Shown;
+    // The values of the record on show, as its line holds them.
+    SlotValues ShownValues;
     bool FormShown = false;
+    // The document holds lines that differ from the file's.
+    bool DocumentChanged = false;
     bool Modified = false;
     TElidedLabel *StatusText = nullptr;
     QLabel *ModifiedText = nullptr;

@@ -3,14 +3,16 @@
 //   decode to themselves (colours to their low three bytes, texts trimmed,
 //   Cloud Alpha's 0 to 4 values joined by single spaces and left out of the
 //   line when there are none), or are refused with the error naming the first
-//   slot that would not read back, leaving the document untouched;
+//   slot that would not read back, or else the first that changes a value to
+//   one that is not a number, leaving the document untouched;
 // - line: any line decodes to the values its fields give, or stops at a
 //   colour slot with the conversion error after delivering the slots before;
 // - layout: a record line of 48 to 54 values in any blank layout, among
 //   empty, blank and comment lines, is found as its record and reads as its
 //   values; writing back slots that encode as its own values leaves it byte
 //   for byte, other slots replace it with their single-spaced encoding
-//   followed by its values after the 52nd.
+//   followed by its values after the 52nd, unless a value they change is not
+//   a number (the line's own odd values pass unchecked).
 //
 // The expected encodings are built here from the file's layout, not by the
 // codec: colours as three decimal low bytes, every value once, single spaces.
@@ -28,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -99,6 +102,55 @@ std::optional<std::string> WrittenText(const RecordSlot &slot, const std::string
     return Join(words);
 }
 
+// The number rule, written as a pattern rather than as the codec's scanner.
+bool ReadsAsNumber(const std::string &value)
+{
+    static const std::regex number(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
+    return std::regex_match(value, number);
+}
+
+// The message for the first text slot whose values differ in some place from
+// `own` (the line's values for it) by a value that is not a number.
+std::optional<std::string> NumberRefusal(const SlotValues &slots,
+                                         const std::array<std::vector<std::string>, 25> &own)
+{
+    for (std::size_t n = 0; n < SlotTable.size(); ++n) {
+        if (SlotTable[n].Kind == SlotKind::Colour)
+            continue;
+        const std::vector<std::string> words = Words(std::get<std::string>(slots[n]));
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            if ((w < own[n].size() && words[w] == own[n][w]) || ReadsAsNumber(words[w]))
+                continue;
+            return std::string(SlotTable[n].Caption)
+                   + (SlotTable[n].Kind == SlotKind::TextGroup ? " needs numbers" : " needs a number");
+        }
+    }
+    return std::nullopt;
+}
+
+// The write-back of record (0, 1) is refused with `message` and changes nothing.
+void CheckRefused(CycleDocument &doc, const SlotValues &slots, const std::string &message)
+{
+    const std::vector<std::string> before = doc.CycleLines;
+    bool refused = false;
+    try {
+        WriteBackRecord(doc, 0, 1, slots);
+    } catch (const FieldValueError &error) {
+        refused = error.Message() == message;
+    }
+    FUZZ_CHECK(refused);
+    FUZZ_CHECK(doc.CycleLines == before);
+}
+
+// A number in one of the spellings the rule allows.
+std::string Number(FuzzedDataProvider &input)
+{
+    static const std::array<const char *, 6> forms = {"", ".5", ".", "e3", "E-2", ".25e+1"};
+    std::string number = input.ConsumeBool() ? "-" : "";
+    number += std::to_string(input.ConsumeIntegral<std::uint16_t>());
+    return number + forms.at(input.ConsumeIntegralInRange<std::size_t>(0, forms.size() - 1));
+}
+
 std::string Blanks(FuzzedDataProvider &input, int least = 0)
 {
     std::string blanks;
@@ -138,7 +190,7 @@ void CheckSlots(FuzzedDataProvider &input)
         for (int piece = 0; piece < pieces; ++piece) {
             if (piece > 0)
                 text += input.ConsumeBool() ? " " : " \t ";
-            text += input.ConsumeRandomLengthString(12);
+            text += input.ConsumeBool() ? Number(input) : input.ConsumeRandomLengthString(12);
         }
         text += Blanks(input);
         slots[n] = text;
@@ -174,11 +226,18 @@ void CheckSlots(FuzzedDataProvider &input)
     }
 
     // An address without a data line changes nothing.
-    FUZZ_CHECK(!WriteBackRecord(doc, 0, 2, slots));
+    FUZZ_CHECK(WriteBackRecord(doc, 0, 2, slots) == WriteBackResult::NoRecord);
     FUZZ_CHECK(doc.CycleLines == before);
 
+    // "previous record" holds no text values, so every one the slots give is
+    // a change and must be a number.
+    if (const std::optional<std::string> refusal = NumberRefusal(slots, {})) {
+        CheckRefused(doc, slots, *refusal);
+        return;
+    }
+
     // "previous record" is no record the slots could give, so it is replaced.
-    FUZZ_CHECK(WriteBackRecord(doc, 0, 1, slots));
+    FUZZ_CHECK(WriteBackRecord(doc, 0, 1, slots) == WriteBackResult::Rewritten);
     FUZZ_CHECK(doc.CycleLines.size() == 2 && doc.CycleLines[0] == before[0]);
     const std::string line = doc.CycleLines[1];
     FUZZ_CHECK(line == RecordText(written));
@@ -206,8 +265,9 @@ void CheckSlots(FuzzedDataProvider &input)
 
     // Now that the line is what they encode to, neither the slots nor what
     // they read back as rewrite it.
-    FUZZ_CHECK(WriteBackRecord(doc, 0, 1, decoded) && doc.CycleLines[1] == line);
-    FUZZ_CHECK(WriteBackRecord(doc, 0, 1, slots) && doc.CycleLines[1] == line);
+    FUZZ_CHECK(WriteBackRecord(doc, 0, 1, decoded) == WriteBackResult::Unchanged
+               && doc.CycleLines[1] == line);
+    FUZZ_CHECK(WriteBackRecord(doc, 0, 1, slots) == WriteBackResult::Unchanged && doc.CycleLines[1] == line);
 }
 
 void CheckLine(const std::string &line)
@@ -388,7 +448,7 @@ void CheckLayout(FuzzedDataProvider &input)
             else
                 FUZZ_CHECK(Join(Words(std::get<std::string>(decoded[n]))) == ownText[n]);
         }
-        FUZZ_CHECK(WriteBackRecord(doc, 0, 1, decoded));
+        FUZZ_CHECK(WriteBackRecord(doc, 0, 1, decoded) == WriteBackResult::Unchanged);
         FUZZ_CHECK(doc.CycleLines == before);
     }
 
@@ -418,7 +478,7 @@ void CheckLayout(FuzzedDataProvider &input)
                 SlotTable[changed].Kind == SlotKind::Text ? 1 : input.ConsumeIntegralInRange(0, 4);
             std::string text = Blanks(input);
             for (int w = 0; w < length; ++w) {
-                words.push_back(Value(input));
+                words.push_back(input.ConsumeBool() ? Number(input) : Value(input));
                 text += (w > 0 ? Blanks(input, 1) : "") + words.back();
             }
             slots[changed] = text + Blanks(input);
@@ -428,6 +488,13 @@ void CheckLayout(FuzzedDataProvider &input)
 
     std::vector<std::string> expected = before;
     const bool rewritten = !decodes || RecordText(slotText) != RecordText(ownText);
+    std::array<std::vector<std::string>, 25> ownWords;
+    for (std::size_t n = 0; n < SlotTable.size(); ++n)
+        ownWords[n] = Words(ownText[n]);
+    if (const std::optional<std::string> refusal = NumberRefusal(slots, ownWords); rewritten && refusal) {
+        CheckRefused(doc, slots, *refusal);
+        return;
+    }
     // The values after the 52nd need a full group in front of them, or they
     // would read back as cloud alphas.
     if (rewritten && !extras.empty() && Words(slotText.back()).size() != 4) {
@@ -443,7 +510,8 @@ void CheckLayout(FuzzedDataProvider &input)
     }
     if (rewritten)
         expected[static_cast<std::size_t>(index)] = RecordText(slotText) + extras;
-    FUZZ_CHECK(WriteBackRecord(doc, 0, 1, slots));
+    FUZZ_CHECK(WriteBackRecord(doc, 0, 1, slots)
+               == (rewritten ? WriteBackResult::Rewritten : WriteBackResult::Unchanged));
     FUZZ_CHECK(doc.CycleLines == expected);
 }
 
