@@ -11,7 +11,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QByteArray>
 #include <QCompleter>
 #include <QDir>
 #include <QEvent>
@@ -31,6 +30,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -93,13 +93,6 @@ std::string MessageOf(const std::exception &error)
     if (const auto *own = dynamic_cast<const QuorvaneError *>(&error))
         return own->Message();
     return error.what();
-}
-
-// Paths travel to the document as the bytes fileaccess takes: the file
-// system's own on POSIX, UTF-8 on Windows.
-std::string PathBytes(const QString &path)
-{
-    return fileaccess::PathBytes(path);
 }
 
 QColor ToQColor(ColourValue colour)
@@ -412,7 +405,7 @@ void TTimeCycleForm::Button3Click()
     TimeComboBoxDropDown();
     // The copy does not become the document's file: Save still writes to the
     // file that was loaded, which stays as modified as it was.
-    Doc.SaveLines(PathBytes(*path));
+    Doc.SaveLines(fileaccess::PathBytes(*path));
     ShowStatus(QStringLiteral("Saved a copy as ") + QDir::toNativeSeparators(*path));
 }
 
@@ -467,7 +460,7 @@ std::optional<QString> TTimeCycleForm::RunFileDialog(QFileDialog &dialog, QStrin
 // could not be read is never the one a later Save writes to.
 void TTimeCycleForm::LoadDocument(const QString &path)
 {
-    const std::string name = PathBytes(path);
+    const std::string name = fileaccess::PathBytes(path);
     Doc.LoadLines(name);
     Doc.CycleFileName = name;
     // Values on show belong to the old lines; they must not be written into
@@ -518,10 +511,11 @@ void TTimeCycleForm::WriteBack()
 {
     if (!Shown)
         return;
-    if (WriteBackRecord(Doc, Shown->Weather, Shown->Time, ReadSlots()) == WriteBackResult::Rewritten) {
+    SlotValues values = ReadSlots();
+    if (WriteBackRecord(Doc, Shown->Weather, Shown->Time, values) == WriteBackResult::Rewritten) {
         DocumentChanged = true;
         // The controls now hold what the record holds.
-        ShownValues = ReadSlots();
+        ShownValues = std::move(values);
     }
     UpdateModified();
 }
