@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPalette>
 #include <QSpacerItem>
 #include <QSplitter>
 #include <QStyle>
@@ -190,13 +191,18 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     // uic gives a top-level form only its size; the place is set here.
     move(184, 100);
 
-    // Labels fit their captions in whatever font stands in for the form's.
+    // Every caption is red, in every state of the window, and fits its text
+    // in whatever font stands in for the form's.
     for (QLabel *label :
          {ui->Label1,  ui->Label2,  ui->Label3,  ui->Label4,  ui->Label5,  ui->Label6,  ui->Label7,
           ui->Label8,  ui->Label9,  ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14,
           ui->Label15, ui->Label16, ui->Label17, ui->Label18, ui->Label19, ui->Label20, ui->Label21,
-          ui->Label22, ui->Label23, ui->Label24, ui->Label25, ui->Label26, ui->Label27})
+          ui->Label22, ui->Label23, ui->Label24, ui->Label25, ui->Label26, ui->Label27}) {
+        QPalette red = label->palette();
+        red.setColor(QPalette::WindowText, Qt::red);
+        label->setPalette(red);
         label->adjustSize();
+    }
 
     // "&Save" and "&Save As" share their access letter; Alt+S belongs to Save
     // alone, so it saves at once instead of only moving the focus between the
