@@ -7,7 +7,6 @@
 #include <QCompleter>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -49,7 +48,7 @@ private:
 
 } // namespace
 
-void SetUpFileDialog(QFileDialog &dialog, bool saving)
+void SetUpFileDialog(QFileDialog &dialog, QFileDialog::AcceptMode mode)
 {
     // The tweaks below find none of their parts in a platform dialog, and
     // leave it as the platform shows it.
@@ -70,8 +69,8 @@ void SetUpFileDialog(QFileDialog &dialog, bool saving)
     auto *places = dialog.findChild<QListView *>(QStringLiteral("sidebar"));
     if (splitter != nullptr && places != nullptr)
         splitter->setSizes({places->sizeHint().width(), dialog.width() - places->sizeHint().width()});
-    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (saving)
+    dialog.setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptSave)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
 }
 

@@ -54,8 +54,8 @@ ColourValue ToColourValue(const QColor &colour)
 TSlotControls::TSlotControls(QWidget *form) : QObject(form)
 {
     for (std::size_t slot = 0; slot < SlotTable.size(); ++slot) {
-        auto *control =
-            form->findChild<QWidget *>(QString::fromLatin1(SlotTable[slot].Control), Qt::FindDirectChildrenOnly);
+        auto *control = form->findChild<QWidget *>(QString::fromLatin1(SlotTable[slot].Control),
+                                                   Qt::FindDirectChildrenOnly);
         SlotSwatch[slot] = qobject_cast<TColourSwatch *>(control);
         SlotEdit[slot] = qobject_cast<QLineEdit *>(control);
         Q_ASSERT((SlotSwatch[slot] != nullptr) != (SlotEdit[slot] != nullptr));

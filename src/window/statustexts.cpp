@@ -44,7 +44,8 @@ QString TStatusTexts::FileStatus(const CycleDocument &doc)
     return QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath());
 }
 
-QString TStatusTexts::RecordProblem(const CycleDocument &doc, int weather, int time, const std::exception &error)
+QString TStatusTexts::RecordProblem(const CycleDocument &doc, int weather, int time,
+                                    const std::exception &error)
 {
     if (doc.CycleFileName.empty())
         return FileStatus(doc);
@@ -60,5 +61,6 @@ QString TStatusTexts::RecordProblem(const CycleDocument &doc, int weather, int t
             .arg(count)
             .arg(count == 1 ? QStringLiteral("record") : QStringLiteral("records"));
     }
-    return QStringLiteral("Record %1 could not be read in full: %2").arg(record, VisibleBytes(MessageOf(error)));
+    return QStringLiteral("Record %1 could not be read in full: %2")
+        .arg(record, VisibleBytes(MessageOf(error)));
 }

@@ -80,14 +80,14 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     ui->WComboBox->setCurrentIndex(-1);
     ui->TimeComboBox->setCurrentIndex(-1);
 
-    SlotControls = new TSlotControls(this);
-    SetUpFileDialog(OpenDialog1, false);
-    SetUpFileDialog(SaveDialog1, true);
-    ColorDlg.setOption(QColorDialog::DontUseNativeDialog, !UsePlatformDialogs());
-
     Status = std::make_unique<TStatusTexts>(ui->StatusBar);
     Status->Show(TStatusTexts::FileStatus(Doc));
+    SlotControls = new TSlotControls(this);
     SlotControls->SetEnabled(false);
+
+    SetUpFileDialog(OpenDialog1, QFileDialog::AcceptOpen);
+    SetUpFileDialog(SaveDialog1, QFileDialog::AcceptSave);
+    ColorDlg.setOption(QColorDialog::DontUseNativeDialog, !UsePlatformDialogs());
 
     BindEvents();
 }
