@@ -6,6 +6,7 @@
 #include "colourswatch.h"
 #include "cycledocument.h"
 #include "dropdowncombo.h"
+#include "errorbox.h"
 #include "errors.h"
 #include "fileaccess.h"
 #include "recordcodec.h"

@@ -1,6 +1,6 @@
 #pragma once
 
 // Makes the form's font, MS Sans Serif 8 pt, show in the face the platform
-// has for it: the one place the window differs between Linux and Windows.
-// Called once, before the form is built.
+// has for it; each platform has its own source file for this, as for its
+// dialogs (platformdialogs.h). Called once, before the form is built.
 void ProvideFormFont();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cycledocument.h"
-#include "recordcodec.h"
+#include "modifiedstate.h"
 
 #include <QColor>
 #include <QColorDialog>
@@ -9,8 +9,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <array>
-#include <exception>
 #include <memory>
 #include <optional>
 
@@ -18,18 +16,11 @@ namespace Ui {
 class TTimeCycleForm;
 }
 
-class QLabel;
-class QLineEdit;
-class TColourSwatch;
-class TElidedLabel;
-class TDropDownCombo;
+class TSlotControls;
+class TStatusTexts;
 
 // Caption of the window and of every error box.
 inline constexpr const char *ApplicationTitle = "Quorvane";
-
-// The error box's text for a failure: the message, with a full stop added when
-// it ends in a character that sorts after '.'.
-QString ErrorBoxText(const std::exception &error);
 
 // The editor's one window: a weather and a time list choose the record on show,
 // its 25 values sit in swatches and edit boxes, and the buttons load and save.
@@ -69,7 +60,10 @@ public:
     // Whether Save would write something other than the file holds: a
     // write-back has changed a line since the file was loaded or last saved
     // to its own name, or a control holds a value the record on show does not.
-    [[nodiscard]] bool IsModified() const { return Modified; }
+    [[nodiscard]] bool IsModified() const { return Modified.IsModified(); }
+    // The 25 slots' controls, for features that read or set the values on
+    // show; they tell when the user edits one.
+    [[nodiscard]] TSlotControls &Slots() { return *SlotControls; }
 
     QFileDialog OpenDialog1;
     QFileDialog SaveDialog1;
@@ -87,43 +81,25 @@ private:
 
     void BindEvents();
     void PickColour(int swatch);
-    std::optional<QString> RunFileDialog(QFileDialog &dialog, QString &lastConfirmed);
     void LoadDocument(const QString &path);
     void SelectFirstRecord();
     void ShowRecord();
     void WriteBack();
-    void SetSlotsEnabled(bool enabled);
+    // The record on show, and the values its line holds; nothing while no
+    // record is on show in full.
+    void SetShown(std::optional<RecordAddress> address, std::optional<SlotValues> values);
     void UpdateModified();
-    [[nodiscard]] bool ControlsDiffer() const;
-    void ShowStatus(const QString &text);
-    [[nodiscard]] QString FileStatus() const;
-    [[nodiscard]] QString RecordProblem(const RecordAddress &address, const std::exception &error) const;
-    // The values the controls hold, each text as bytes; `unfit` is the first
-    // slot whose text holds a character that does not fit in one byte, or -1.
-    [[nodiscard]] SlotValues ControlValues(int &unfit) const;
-    // The same, refusing a text that does not fit in bytes.
-    [[nodiscard]] SlotValues ReadSlots() const;
-    void ShowSlot(int slot, const SlotValue &value);
-    void ClearSlot(int slot);
 
     std::unique_ptr<Ui::TTimeCycleForm> ui;
-    // The control of each row of SlotTable: exactly one of the two is set.
-    std::array<TColourSwatch *, 25> SlotSwatch{};
-    std::array<QLineEdit *, 25> SlotEdit{};
-    std::array<TColourSwatch *, 12> Swatches{};
+    TSlotControls *SlotControls = nullptr;
+    std::unique_ptr<TStatusTexts> Status;
 
     CycleDocument Doc;
     // The record whose values the controls hold; empty until one has decoded
     // in full, and again after a decode failed part-way.
     std::optional<RecordAddress> Shown;
-    // The values of the record on show, as its line holds them.
-    SlotValues ShownValues;
+    TModifiedState Modified;
     bool FormShown = false;
-    // The document holds lines that differ from the file's.
-    bool DocumentChanged = false;
-    bool Modified = false;
-    TElidedLabel *StatusText = nullptr;
-    QLabel *ModifiedText = nullptr;
 
     QString OpenFileName = QStringLiteral("timecyc.dat");
     QString SaveFileName = QStringLiteral("timecyc.dat");

@@ -1,0 +1,76 @@
+#include "errorbox.h"
+
+#include "errors.h"
+#include "fileaccess.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
+
+namespace {
+
+// A message box is as wide as its text, and a short one (a lone quote) leaves
+// its title bar too narrow for the title, which the window system then cuts to
+// "...". The box keeps room for the title beside the window icon and the
+// title bar's buttons.
+void KeepTitleVisible(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (grid == nullptr)
+        return;
+    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+    const int titleBarButtons = 4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int width = titleFont.horizontalAdvance(box.windowTitle()) + titleBarButtons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
+} // namespace
+
+QString VisibleBytes(const std::string &bytes)
+{
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code == '\t')
+            text += QStringLiteral("\\t");
+        else if (code < 0x20 || (code >= 0x7F && code < 0xA0))
+            text += QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'));
+        else
+            text += QChar(static_cast<char16_t>(code));
+    }
+    return text;
+}
+
+std::string MessageOf(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const QuorvaneError *>(&error))
+        return own->Message();
+    return error.what();
+}
+
+QString ErrorBoxText(const std::exception &error)
+{
+    std::string message = MessageOf(error);
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
+        message += '.';
+    // File messages carry a path in the file system's encoding; every other
+    // message quotes the file's own bytes, shown as the edit boxes show them.
+    if (dynamic_cast<const FileOpenError *>(&error) != nullptr
+        || dynamic_cast<const FileCreateError *>(&error) != nullptr)
+        return fileaccess::PathText(message);
+    return VisibleBytes(message);
+}
+
+void ShowErrorBox(QWidget *parent, const QString &title, const std::exception &error)
+{
+    // Plain text: a quoted path or value must never be read as markup.
+    QMessageBox box(QMessageBox::Critical, title, ErrorBoxText(error), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    KeepTitleVisible(box);
+    box.exec();
+}

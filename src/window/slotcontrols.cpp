@@ -1,0 +1,177 @@
+#include "slotcontrols.h"
+
+#include "colourswatch.h"
+#include "errors.h"
+
+#include <QColor>
+#include <QLineEdit>
+#include <QString>
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+namespace {
+
+// Text crosses between the file and the edit boxes byte for byte: each byte is
+// the character with the same number.
+QString FromBytes(const std::string &bytes)
+{
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+bool FitsInBytes(const QString &text)
+{
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
+}
+
+std::size_t Row(int slot)
+{
+    return static_cast<std::size_t>(slot);
+}
+
+[[noreturn]] void RefuseUnfit(int slot)
+{
+    throw FieldValueError(std::string(SlotTable.at(Row(slot)).Caption)
+                              + " holds a character that does not fit in one byte",
+                          slot);
+}
+
+} // namespace
+
+QColor ToQColor(ColourValue colour)
+{
+    return {static_cast<int>(colour & 0xFFU), static_cast<int>((colour >> 8) & 0xFFU),
+            static_cast<int>((colour >> 16) & 0xFFU)};
+}
+
+ColourValue ToColourValue(const QColor &colour)
+{
+    return static_cast<ColourValue>(colour.red()) | (static_cast<ColourValue>(colour.green()) << 8)
+           | (static_cast<ColourValue>(colour.blue()) << 16);
+}
+
+TSlotControls::TSlotControls(QWidget *form) : QObject(form)
+{
+    for (std::size_t slot = 0; slot < SlotTable.size(); ++slot) {
+        auto *control = form->findChild<QWidget *>(QString::fromLatin1(SlotTable[slot].Control),
+                                                   Qt::FindDirectChildrenOnly);
+        SlotSwatch[slot] = qobject_cast<TColourSwatch *>(control);
+        SlotEdit[slot] = qobject_cast<QLineEdit *>(control);
+        Q_ASSERT((SlotSwatch[slot] != nullptr) != (SlotEdit[slot] != nullptr));
+        if (QLineEdit *edit = SlotEdit[slot]) {
+            connect(edit, &QLineEdit::textChanged, this, [this, slot] {
+                if (!Showing)
+                    emit edited(static_cast<int>(slot));
+            });
+        }
+    }
+}
+
+TColourSwatch *TSlotControls::Swatch(int slot) const
+{
+    return SlotSwatch.at(Row(slot));
+}
+
+QLineEdit *TSlotControls::Edit(int slot) const
+{
+    return SlotEdit.at(Row(slot));
+}
+
+QWidget *TSlotControls::Control(int slot) const
+{
+    if (TColourSwatch *swatch = Swatch(slot))
+        return swatch;
+    return Edit(slot);
+}
+
+int TSlotControls::ColourSlot(int n)
+{
+    int seen = -1;
+    for (std::size_t slot = 0; slot < SlotTable.size(); ++slot) {
+        if (SlotTable[slot].Kind == SlotKind::Colour && ++seen == n)
+            return static_cast<int>(slot);
+    }
+    return -1;
+}
+
+void TSlotControls::Show(int slot, const SlotValue &value)
+{
+    Showing = true;
+    if (TColourSwatch *swatch = Swatch(slot)) {
+        // The swatch shows the colour and, for reading without a colour
+        // picker, the three numbers the file will hold for it.
+        const auto colour = std::get<ColourValue>(value);
+        swatch->setColour(ToQColor(colour));
+        swatch->setToolTip(FromBytes(ColorToRgbText(colour)));
+    } else {
+        Edit(slot)->setText(FromBytes(std::get<std::string>(value)));
+    }
+    Showing = false;
+}
+
+void TSlotControls::Clear(int slot)
+{
+    Showing = true;
+    if (TColourSwatch *swatch = Swatch(slot)) {
+        swatch->setColour(QColor());
+        swatch->setToolTip(QString());
+    } else {
+        Edit(slot)->clear();
+    }
+    Showing = false;
+}
+
+void TSlotControls::SetValue(int slot, const SlotValue &value)
+{
+    Show(slot, value);
+    emit edited(slot);
+}
+
+void TSlotControls::SetValues(const SlotValues &values)
+{
+    for (std::size_t slot = 0; slot < values.size(); ++slot)
+        SetValue(static_cast<int>(slot), values[slot]);
+}
+
+SlotValue TSlotControls::Value(int slot) const
+{
+    if (const TColourSwatch *swatch = Swatch(slot))
+        return ToColourValue(swatch->colour());
+    const QString text = Edit(slot)->text();
+    if (!FitsInBytes(text))
+        RefuseUnfit(slot);
+    return text.toLatin1().toStdString();
+}
+
+SlotValues TSlotControls::Values() const
+{
+    int unfit = -1;
+    SlotValues values = Values(unfit);
+    if (unfit >= 0)
+        RefuseUnfit(unfit);
+    return values;
+}
+
+SlotValues TSlotControls::Values(int &unfit) const
+{
+    SlotValues values;
+    unfit = -1;
+    for (std::size_t slot = 0; slot < SlotTable.size(); ++slot) {
+        if (const TColourSwatch *swatch = SlotSwatch[slot]) {
+            values[slot] = ToColourValue(swatch->colour());
+            continue;
+        }
+        const QString text = SlotEdit[slot]->text();
+        if (unfit < 0 && !FitsInBytes(text))
+            unfit = static_cast<int>(slot);
+        values[slot] = text.toLatin1().toStdString();
+    }
+    return values;
+}
+
+void TSlotControls::SetEnabled(bool enabled)
+{
+    for (int slot = 0; slot < static_cast<int>(SlotTable.size()); ++slot)
+        Control(slot)->setEnabled(enabled);
+}

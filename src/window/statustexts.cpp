@@ -1,0 +1,66 @@
+#include "statustexts.h"
+
+#include "cycledocument.h"
+#include "elidedlabel.h"
+#include "errorbox.h"
+#include "fileaccess.h"
+#include "recordcodec.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+
+#include <cstddef>
+#include <optional>
+
+TStatusTexts::TStatusTexts(QStatusBar *bar)
+    : Text(new TElidedLabel(bar)), Modified(new QLabel(QStringLiteral("Modified"), bar))
+{
+    Text->setObjectName(QStringLiteral("StatusText"));
+    bar->addWidget(Text, 1);
+    Modified->setObjectName(QStringLiteral("ModifiedText"));
+    Modified->hide();
+    bar->addPermanentWidget(Modified);
+    for (QLabel *label : {static_cast<QLabel *>(Text), Modified})
+        label->setContentsMargins(3, 0, 3, 0);
+}
+
+void TStatusTexts::Show(const QString &text)
+{
+    Text->setText(text);
+}
+
+void TStatusTexts::ShowModified(bool modified)
+{
+    Modified->setVisible(modified);
+}
+
+QString TStatusTexts::FileStatus(const CycleDocument &doc)
+{
+    if (doc.CycleFileName.empty())
+        return QStringLiteral("No file loaded");
+    const QString name = fileaccess::PathText(doc.CycleFileName);
+    return QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath());
+}
+
+QString TStatusTexts::RecordProblem(const CycleDocument &doc, int weather, int time,
+                                    const std::exception &error)
+{
+    if (doc.CycleFileName.empty())
+        return FileStatus(doc);
+    if (weather < 0 || time < 1)
+        return QStringLiteral("No record: choose a weather and a time of day");
+    const QString record =
+        QStringLiteral("%1 / %2").arg(QString::fromLatin1(WeatherTable.at(static_cast<std::size_t>(weather))),
+                                      QString::fromLatin1(TimeTable.at(static_cast<std::size_t>(time - 1))));
+    if (!doc.FindRecordLine(weather, time)) {
+        const int count = doc.RecordCount();
+        return QStringLiteral("No record %1: the file has %2 %3")
+            .arg(record)
+            .arg(count)
+            .arg(count == 1 ? QStringLiteral("record") : QStringLiteral("records"));
+    }
+    return QStringLiteral("Record %1 could not be read in full: %2")
+        .arg(record, VisibleBytes(MessageOf(error)));
+}

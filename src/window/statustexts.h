@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+class CycleDocument;
+class QLabel;
+class QStatusBar;
+class TElidedLabel;
+
+// The status bar tells which file Save writes to, whether the document holds
+// changes that file does not ("Modified"), and why a record cannot be edited.
+class TStatusTexts {
+public:
+    explicit TStatusTexts(QStatusBar *bar);
+
+    void Show(const QString &text);
+    void ShowModified(bool modified);
+
+    // The full path of the document's file, or that none is loaded.
+    [[nodiscard]] static QString FileStatus(const CycleDocument &doc);
+    // Why the record at `weather` and `time` (from 1) is not on show: the
+    // failure that stopped it.
+    [[nodiscard]] static QString RecordProblem(const CycleDocument &doc, int weather, int time,
+                                               const std::exception &error);
+
+private:
+    TElidedLabel *Text;
+    QLabel *Modified;
+};
