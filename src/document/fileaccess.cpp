@@ -8,7 +8,7 @@
 
 namespace fileaccess {
 
-namespace detail {
+namespace {
 
 std::string Trimmed(std::string message)
 {
@@ -20,6 +20,10 @@ std::string Trimmed(std::string message)
     }
     return message;
 }
+
+} // namespace
+
+namespace detail {
 
 // A leftover of a save cut short by a crash still tells which file it was.
 std::string TemporaryNameFor(const std::string &target)
@@ -34,11 +38,19 @@ std::string TemporaryNameFor(const std::string &target)
 } // namespace detail
 
 using detail::CloseFile;
+using detail::LastError;
+using detail::MoveOver;
+using detail::ReadSome;
 using detail::RemovePath;
 using detail::Seek;
 using detail::SetSize;
 using detail::Sync;
 using detail::WriteAll;
+
+std::string OsMessage(OsError error)
+{
+    return Trimmed(detail::SystemMessage(error));
+}
 
 InputFile::~InputFile()
 {
@@ -46,9 +58,44 @@ InputFile::~InputFile()
         CloseFile(Handle);
 }
 
+long long InputFile::Read(char *buffer, std::size_t size, OsError *error)
+{
+    const long long n = ReadSome(Handle, buffer, size);
+    if (n < 0)
+        *error = LastError();
+    return n;
+}
+
 OutputFile::~OutputFile()
 {
     Undo();
+}
+
+OsError OutputFile::Replace()
+{
+    if (How != Mode::Temporary)
+        return {};
+    if (const OsError error = MoveOver(TemporaryName, Target))
+        return error;
+    How = Mode::Closed;
+    Created = false;
+    TemporaryName.clear();
+    return {};
+}
+
+// Read from the start, leaving the file at its start for the write.
+void OutputFile::KeepOldBytes()
+{
+    OldBytes.resize(OldSize);
+    std::size_t done = 0;
+    while (OldBytesKept && done < OldBytes.size()) {
+        const long long n = ReadSome(Handle, OldBytes.data() + done, OldBytes.size() - done);
+        OldBytesKept = n > 0;
+        done += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    if (!OldBytesKept)
+        OldBytes = std::string();
+    Seek(Handle, 0);
 }
 
 bool OutputFile::Write(const char *data, std::size_t size)

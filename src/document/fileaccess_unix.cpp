@@ -84,9 +84,30 @@ bool CloseFile(std::intptr_t handle)
     return ::close(Fd(handle)) == 0;
 }
 
+long long ReadSome(std::intptr_t handle, char *buffer, std::size_t size)
+{
+    for (;;) {
+        const long long n = ::read(Fd(handle), buffer, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
 void RemovePath(const std::string &path)
 {
     ::unlink(path.c_str());
+}
+
+OsError MoveOver(const std::string &from, const std::string &to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return LastError();
+    return {};
+}
+
+std::string SystemMessage(OsError error)
+{
+    return std::strerror(static_cast<int>(error.Code));
 }
 
 } // namespace detail
@@ -94,12 +115,6 @@ void RemovePath(const std::string &path)
 using detail::LastError;
 using detail::SetSize;
 using detail::TemporaryNameFor;
-using detail::Trimmed;
-
-std::string OsMessage(OsError error)
-{
-    return Trimmed(std::strerror(static_cast<int>(error.Code)));
-}
 
 std::string AbsolutePath(const std::string &path)
 {
@@ -129,19 +144,6 @@ OsError InputFile::Open(const std::string &path)
         return LastError();
     Handle = fd;
     return {};
-}
-
-long long InputFile::Read(char *buffer, std::size_t size, OsError *error)
-{
-    for (;;) {
-        const long long n = ::read(Fd(Handle), buffer, size);
-        if (n >= 0)
-            return n;
-        if (errno != EINTR) {
-            *error = LastError();
-            return -1;
-        }
-    }
 }
 
 long long InputFile::Size() const
@@ -215,20 +217,8 @@ OsError OutputFile::Open(const std::string &path)
     Handle = fd;
     How = Mode::InPlace;
     OldSize = ::fstat(fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
-    if (OldBytesKept) {
-        OldBytes.resize(OldSize);
-        std::size_t done = 0;
-        while (OldBytesKept && done < OldBytes.size()) {
-            const ssize_t n =
-                ::pread(fd, OldBytes.data() + done, OldBytes.size() - done, static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            OldBytesKept = n > 0;
-            done += n > 0 ? static_cast<std::size_t>(n) : 0;
-        }
-        if (!OldBytesKept)
-            OldBytes = std::string();
-    }
+    if (OldBytesKept)
+        KeepOldBytes();
     return {};
 }
 
@@ -258,18 +248,6 @@ bool OutputFile::Reserve(std::uint64_t size)
     const std::uint64_t growth = size > OldSize ? size - OldSize : 0;
     const std::uint64_t free = static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
     return growth == 0 || free >= growth + space.f_frsize;
-}
-
-OsError OutputFile::Replace()
-{
-    if (How != Mode::Temporary)
-        return {};
-    if (::rename(TemporaryName.c_str(), Target.c_str()) != 0)
-        return LastError();
-    How = Mode::Closed;
-    Created = false;
-    TemporaryName.clear();
-    return {};
 }
 
 } // namespace fileaccess

@@ -94,11 +94,42 @@ bool CloseFile(std::intptr_t handle)
     return CloseHandle(Win(handle)) != 0;
 }
 
+long long ReadSome(std::intptr_t handle, char *buffer, std::size_t size)
+{
+    DWORD read = 0;
+    if (!ReadFile(Win(handle), buffer, static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30)), &read,
+                  nullptr))
+        return -1;
+    return read;
+}
+
 void RemovePath(const std::string &path)
 {
     std::wstring wide;
     if (Wide(path, &wide))
         DeleteFileW(wide.c_str());
+}
+
+OsError MoveOver(const std::string &from, const std::string &to)
+{
+    std::wstring wideFrom;
+    std::wstring wideTo;
+    Wide(from, &wideFrom);
+    Wide(to, &wideTo);
+    if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return LastError();
+    return {};
+}
+
+std::string SystemMessage(OsError error)
+{
+    wchar_t *buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(error.Code), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    std::string message = length > 0 ? Utf8(buffer, length) : "Unknown error " + std::to_string(error.Code);
+    LocalFree(buffer);
+    return message;
 }
 
 } // namespace detail
@@ -107,18 +138,6 @@ using detail::LastError;
 using detail::Seek;
 using detail::SetSize;
 using detail::TemporaryNameFor;
-using detail::Trimmed;
-
-std::string OsMessage(OsError error)
-{
-    wchar_t *buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(error.Code), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    std::string message = length > 0 ? Utf8(buffer, length) : "Unknown error " + std::to_string(error.Code);
-    LocalFree(buffer);
-    return Trimmed(message);
-}
 
 std::string AbsolutePath(const std::string &path)
 {
@@ -158,17 +177,6 @@ OsError InputFile::Open(const std::string &path)
         return LastError();
     Handle = Held(file);
     return {};
-}
-
-long long InputFile::Read(char *buffer, std::size_t size, OsError *error)
-{
-    DWORD read = 0;
-    if (!ReadFile(Win(Handle), buffer, static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30)), &read,
-                  nullptr)) {
-        *error = LastError();
-        return -1;
-    }
-    return read;
 }
 
 long long InputFile::Size() const
@@ -244,20 +252,8 @@ OsError OutputFile::Open(const std::string &path)
     How = Mode::InPlace;
     LARGE_INTEGER size;
     OldSize = GetFileSizeEx(file, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
-    if (OldBytesKept) {
-        OldBytes.resize(OldSize);
-        std::size_t done = 0;
-        while (OldBytesKept && done < OldBytes.size()) {
-            DWORD read = 0;
-            const DWORD part =
-                static_cast<DWORD>(std::min<std::size_t>(OldBytes.size() - done, DWORD{1} << 30));
-            OldBytesKept = ReadFile(file, OldBytes.data() + done, part, &read, nullptr) && read > 0;
-            done += read;
-        }
-        if (!OldBytesKept)
-            OldBytes = std::string();
-        Seek(Handle, 0);
-    }
+    if (OldBytesKept)
+        KeepOldBytes();
     return {};
 }
 
@@ -269,22 +265,6 @@ bool OutputFile::Reserve(std::uint64_t size)
     // bytes are still whole.
     Touched = true;
     return SetSize(Handle, size) && Seek(Handle, 0);
-}
-
-OsError OutputFile::Replace()
-{
-    if (How != Mode::Temporary)
-        return {};
-    std::wstring temporary;
-    std::wstring target;
-    Wide(TemporaryName, &temporary);
-    Wide(Target, &target);
-    if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return LastError();
-    How = Mode::Closed;
-    Created = false;
-    TemporaryName.clear();
-    return {};
 }
 
 } // namespace fileaccess
