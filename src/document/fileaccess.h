@@ -3,7 +3,8 @@
 // The file access the document needs below Qt, where the platforms differ:
 // errors in the system's own words, the sharing rules, and paths taken as the
 // bytes the document holds (the file system's own bytes on POSIX, UTF-8 on
-// Windows, which reach the system through its wide API only).
+// Windows, which reach the system through its wide API only). The system
+// calls themselves are in fileaccess_unix.cpp and fileaccess_windows.cpp.
 
 #include <QString>
 
@@ -61,7 +62,7 @@ private:
 // place instead, its new size reserved before its first byte is touched. A
 // device or a pipe is written as it is. On Windows no other program may open
 // what is being written; on POSIX the temporary file takes the old file's
-// permissions at once, so whoever may read the old file may read it.
+// permissions at once, so whoever may open the old file may open it too.
 //
 // Open, Reserve, Write as often as needed, Finish, Replace; whatever is left
 // undone when the object goes away is undone: the temporary file is removed,
