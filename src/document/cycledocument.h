@@ -29,8 +29,11 @@ public:
     void LoadLines(const std::string &path);
 
     // Writes every line followed by CR LF. The file on disk is replaced only
-    // once all bytes are safely written. Throws FileCreateError or
-    // StreamWriteError, in which case the old file is left as it was.
+    // once all bytes are safely written; where its folder takes no new file,
+    // it is written in place (fileaccess::OutputFile). Throws FileCreateError
+    // or StreamWriteError, in which case the old file is left as it was (in
+    // place: unless the file could be written but not read, when only its old
+    // size comes back).
     void SaveLines(const std::string &path) const;
 
     // The record's data line with leading blanks dropped and other blank runs

@@ -3,7 +3,8 @@
 // The file access the document needs below Qt, where the platforms differ:
 // errors in the system's own words, the sharing rules, and paths taken as the
 // bytes the document holds (the file system's own bytes on POSIX, UTF-8 on
-// Windows, which reach the system through its wide API only).
+// Windows, which reach the system through its wide API only). The system
+// calls themselves are in fileaccess_unix.cpp and fileaccess_windows.cpp.
 
 #include <QString>
 
@@ -33,8 +34,8 @@ std::string AbsolutePath(const std::string &path);
 std::string PathBytes(const QString &path);
 QString PathText(const std::string &bytes);
 
-// A file opened for reading; others may read it meanwhile but not write it.
-// Closed on destruction.
+// A file opened for reading, closed on destruction. On Windows others may read
+// it meanwhile but not write it; POSIX has no such rule.
 class InputFile {
 public:
     InputFile() = default;
@@ -47,7 +48,8 @@ public:
     OsError Open(const std::string &path);
     // Bytes read (0 at the end), or -1 with the error in *error.
     long long Read(char *buffer, std::size_t size, OsError *error);
-    // The file's size in bytes, or -1 when the system cannot tell.
+    // The file's size in bytes, or -1 for what is not a regular file (a device,
+    // a pipe) and when the system cannot tell.
     [[nodiscard]] long long Size() const;
 
 private:
@@ -57,13 +59,16 @@ private:
 // Writes a file so that it is never lost: the bytes go to a temporary file
 // beside it, which replaces it only once all of them are on disk. Where the
 // folder takes no new file but the file may be written, the file is written in
-// place instead, its new size reserved before its first byte is touched. No
-// other program may open what is being written.
+// place instead, its new size reserved before its first byte is touched. A
+// device or a pipe is written as it is. On Windows no other program may open
+// what is being written; on POSIX the temporary file takes the old file's
+// permissions at once, so whoever may open the old file may open it too.
 //
 // Open, Reserve, Write as often as needed, Finish, Replace; whatever is left
 // undone when the object goes away is undone: the temporary file is removed,
-// a file written in place gets its old bytes back, and a file the save had to
-// create is taken away again.
+// a file written in place gets its old size back and, if it could be read
+// when opened, its old bytes, and a file the save had to create is taken away
+// again.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -77,18 +82,22 @@ public:
     // system gives its own reason when it cannot be) and opens what the bytes
     // go to.
     OsError Open(const std::string &path);
-    // Makes sure size bytes will fit before anything of the old file changes.
+    // Makes sure size bytes will fit before anything of the old file changes;
+    // only a file written in place needs it. Where the file system cannot
+    // reserve space (POSIX only), the free space is checked instead.
     bool Reserve(std::uint64_t size);
     bool Write(const char *data, std::size_t size);
-    // Every byte on disk; a file written in place is cut to its new size.
+    // Every byte on disk (a device or pipe: every byte handed over); a file
+    // written in place is cut to its new size.
     bool Finish();
-    // Puts the temporary file in place of the old one.
+    // Puts the temporary file in place of the old one; nothing to do in the
+    // other modes.
     OsError Replace();
 
 private:
     enum class Mode { Closed, Temporary, InPlace, Direct };
 
-    void Close();
+    void KeepOldBytes();
     void Undo();
 
     Mode How = Mode::Closed;

@@ -18,12 +18,6 @@ struct TFieldBounds {
 class TTextInfo {
 public:
     TTextInfo(std::string Text, std::string Delimiters, int MaxRun);
-    virtual ~TTextInfo() = default;
-
-    TTextInfo(const TTextInfo &) = default;
-    TTextInfo &operator=(const TTextInfo &) = default;
-    TTextInfo(TTextInfo &&) noexcept = default;
-    TTextInfo &operator=(TTextInfo &&) noexcept = default;
 
     void Parse();
 
