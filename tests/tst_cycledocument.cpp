@@ -1,5 +1,6 @@
 #include "cycledocument.h"
 #include "fileaccess.h"
+#include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,40 +20,9 @@ using Lines = QList<QByteArray>;
 
 namespace {
 
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {"<unreadable>"};
-    return file.readAll();
-}
-
-// Everything in a folder, hidden files included: a leftover temporary file
-// must not slip through.
-QStringList Entries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                               QDir::Name);
-}
-
 std::string Std(const QString &path)
 {
     return fileaccess::PathBytes(path);
-}
-
-Lines ToLines(const std::vector<std::string> &lines)
-{
-    Lines result;
-    for (const std::string &line : lines)
-        result << QByteArray::fromStdString(line);
-    return result;
 }
 
 std::vector<std::string> FromLines(const Lines &lines)
@@ -122,7 +92,7 @@ void TestCycleDocument::loadLineEnds()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("timecyc.dat"));
-    WriteFile(path, bytes);
+    QVERIFY(WriteFile(path, bytes));
 
     CycleDocument doc;
     doc.CycleLines = {"stale"};
@@ -150,7 +120,7 @@ void TestCycleDocument::loadLineEndsAcrossReadBoundaries()
             {"\ry", {head, "y"}},
         };
         for (const auto &c : cases) {
-            WriteFile(path, head + c.end);
+            QVERIFY(WriteFile(path, head + c.end));
             CycleDocument doc;
             QVERIFY_THROWS_NO_EXCEPTION(doc.LoadLines(Std(path)));
             const Lines got = ToLines(doc.CycleLines);
@@ -192,11 +162,11 @@ void TestCycleDocument::save()
 
     // Over a longer file nothing of the old content may remain.
     const QString existing = dir.filePath(QStringLiteral("old.dat"));
-    WriteFile(existing, QByteArray(10000, 'o'));
+    QVERIFY(WriteFile(existing, QByteArray(10000, 'o')));
     QVERIFY_THROWS_NO_EXCEPTION(doc.SaveLines(Std(existing)));
     QCOMPARE(ReadFile(existing), bytes);
 
-    QCOMPARE(Entries(dir.path()), (QStringList{"new.dat", "old.dat"}));
+    QCOMPARE(Entries(dir.path()), (QByteArrayList{"new.dat", "old.dat"}));
 }
 
 void TestCycleDocument::loadSaveRoundTrip_data()
@@ -223,7 +193,7 @@ void TestCycleDocument::loadSaveRoundTrip()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("timecyc.dat"));
-    WriteFile(path, loaded);
+    QVERIFY(WriteFile(path, loaded));
 
     CycleDocument doc;
     QVERIFY_THROWS_NO_EXCEPTION(doc.LoadLines(Std(path)));
@@ -251,7 +221,7 @@ void TestCycleDocument::saveThroughSymlinkReplacesTarget()
     const QString target = dir.filePath(QStringLiteral("real.dat"));
     const QString link = dir.filePath(QStringLiteral("link.dat"));
     if (targetExists)
-        WriteFile(target, "old\r\n");
+        QVERIFY(WriteFile(target, "old\r\n"));
     QVERIFY(QFile::link(QStringLiteral("real.dat"), link));
 
     CycleDocument doc;
@@ -261,7 +231,7 @@ void TestCycleDocument::saveThroughSymlinkReplacesTarget()
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(QFile::symLinkTarget(link), QFileInfo(target).absoluteFilePath());
     QCOMPARE(ReadFile(target), QByteArray("new\r\n"));
-    QCOMPARE(Entries(dir.path()), (QStringList{"link.dat", "real.dat"}));
+    QCOMPARE(Entries(dir.path()), (QByteArrayList{"link.dat", "real.dat"}));
 }
 
 void TestCycleDocument::saveKeepsPermissions()
@@ -270,7 +240,7 @@ void TestCycleDocument::saveKeepsPermissions()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("timecyc.dat"));
-    WriteFile(path, "old\r\n");
+    QVERIFY(WriteFile(path, "old\r\n"));
     for (const mode_t mode : {mode_t{0640}, mode_t{0604}, mode_t{0755}}) {
         QCOMPARE(chmod(Std(path).c_str(), mode), 0);
         CycleDocument doc;
