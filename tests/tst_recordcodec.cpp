@@ -48,18 +48,6 @@ constexpr Layout Expected[25] = {
     {"Edit13", "Cloud Alpha:", SlotKind::TextGroup, 49, 4},
 };
 
-// The numbers from..to separated by sep.
-std::string Numbers(int from, int to, const std::string &sep = " ")
-{
-    std::string line;
-    for (int n = from; n <= to; ++n) {
-        if (n > from)
-            line += sep;
-        line += std::to_string(n);
-    }
-    return line;
-}
-
 const std::string Numbered = Numbers(1, 52);
 
 QList<int> FirstSlots(int n)

@@ -136,6 +136,18 @@ inline std::string Join(const std::vector<std::string> &parts, const std::string
     return joined;
 }
 
+// The numbers from..to separated by sep.
+inline std::string Numbers(int from, int to, const std::string &sep = " ")
+{
+    std::string line;
+    for (int n = from; n <= to; ++n) {
+        if (n > from)
+            line += sep;
+        line += std::to_string(n);
+    }
+    return line;
+}
+
 // Lines as Qt Test shows them when a comparison fails.
 inline QByteArrayList ToLines(const std::vector<std::string> &lines)
 {
