@@ -148,12 +148,11 @@ QColor Rgb(const std::vector<std::string> &fields, int firstField)
     return {component(firstField), component(firstField + 1), component(firstField + 2)};
 }
 
-std::unique_ptr<TTimeCycleForm> FormIn(const QString &folder, std::source_location where)
+std::unique_ptr<TTimeCycleForm> FormIn(const QString &folder)
 {
     const CurrentDirGuard cwd(folder);
     if (!cwd.Entered()) {
-        QTest::qFail(qPrintable(QStringLiteral("cannot change to ") + folder), where.file_name(),
-                     static_cast<int>(where.line()));
+        QTest::qFail(qPrintable(QStringLiteral("cannot change to ") + folder), __FILE__, __LINE__);
         return nullptr;
     }
     return std::make_unique<TTimeCycleForm>();
@@ -215,6 +214,13 @@ std::vector<std::string> FormTest::ShownRecord0() const
     std::vector<std::string> shown = Record0;
     Field(shown, 2) = "0"; // 256 shows as its low byte
     return shown;
+}
+
+void FormTest::MissingControl(const char *kind, const char *name)
+{
+    QTest::qFail(qPrintable(QStringLiteral("no %1 named %2 on the form")
+                                .arg(QString::fromLatin1(kind), QString::fromLatin1(name))),
+                 __FILE__, __LINE__);
 }
 
 void FormTest::init()

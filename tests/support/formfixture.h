@@ -19,7 +19,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -80,8 +79,7 @@ QColor Rgb(const std::vector<std::string> &fields, int firstField);
 
 // A form whose file dialogs start out in `folder`; none when the folder
 // cannot be entered (the test has then failed).
-std::unique_ptr<TTimeCycleForm> FormIn(const QString &folder,
-                                       std::source_location where = std::source_location::current());
+std::unique_ptr<TTimeCycleForm> FormIn(const QString &folder);
 
 // Sets up what every window test needs and runs the suite: a display or the
 // offscreen platform, settings of the run's own, Qt's own dialogs.
@@ -123,17 +121,13 @@ protected:
     bool Start(const Answer &answer);
     bool Settle();
 
-    // The form's control of that name. A missing one fails the test at the
-    // caller's line, and a detached stand-in lets the test end without a crash.
-    template <typename T>
-    T *Control(const char *name, std::source_location where = std::source_location::current())
+    // The form's control of that name. A missing one fails the test, naming
+    // it, and a detached stand-in lets the test end without a crash.
+    template <typename T> T *Control(const char *name)
     {
         if (T *control = Form != nullptr ? Form->findChild<T *>(QString::fromLatin1(name)) : nullptr)
             return control;
-        QTest::qFail(qPrintable(QStringLiteral("no %1 named %2 on the form")
-                                    .arg(QString::fromLatin1(T::staticMetaObject.className()),
-                                         QString::fromLatin1(name))),
-                     where.file_name(), static_cast<int>(where.line()));
+        MissingControl(T::staticMetaObject.className(), name);
         auto standIn = std::make_unique<T>();
         T *control = standIn.get();
         StandIns.push_back(std::move(standIn));
@@ -153,5 +147,7 @@ protected:
     std::vector<std::string> Record0;
 
 private:
+    static void MissingControl(const char *kind, const char *name);
+
     std::vector<std::unique_ptr<QObject>> StandIns;
 };

@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
-#include <source_location>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -51,12 +50,13 @@ inline std::string PathBytesOf(const std::filesystem::path &path)
 
 namespace testsupport_detail {
 
-inline void Fail(const std::string &what, const std::source_location &where)
+// Fails the running test; the message names what the helper was asked for.
+inline void Fail(const std::string &what)
 {
-    QTest::qFail(what.c_str(), where.file_name(), static_cast<int>(where.line()));
+    QTest::qFail(what.c_str(), __FILE__, __LINE__);
 }
 
-inline QByteArray Read(const std::filesystem::path &path, const std::source_location &where)
+inline QByteArray Read(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);
     QByteArray bytes;
@@ -64,7 +64,7 @@ inline QByteArray Read(const std::filesystem::path &path, const std::source_loca
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         bytes.append(buffer, static_cast<qsizetype>(in.gcount()));
     if (!in.eof()) {
-        Fail("cannot read " + PathBytesOf(path), where);
+        Fail("cannot read " + PathBytesOf(path));
         return {};
     }
     return bytes;
@@ -80,18 +80,16 @@ inline bool Write(const std::filesystem::path &path, const char *bytes, std::siz
 
 } // namespace testsupport_detail
 
-// The whole file. A file that cannot be read fails the test at the caller's
-// line: a check on its bytes must never pass because there were none.
-inline QByteArray ReadFile(const QString &path,
-                           const std::source_location where = std::source_location::current())
+// The whole file. A file that cannot be read fails the test, naming the
+// file: a check on its bytes must never pass because there were none.
+inline QByteArray ReadFile(const QString &path)
 {
-    return testsupport_detail::Read(FsPath(path), where);
+    return testsupport_detail::Read(FsPath(path));
 }
 
-inline QByteArray ReadFile(const std::string &path,
-                           const std::source_location where = std::source_location::current())
+inline QByteArray ReadFile(const std::string &path)
 {
-    return testsupport_detail::Read(FsPath(path), where);
+    return testsupport_detail::Read(FsPath(path));
 }
 
 // Replaces the file's bytes; false when they could not all be written.
@@ -107,8 +105,7 @@ inline QByteArray ReadFile(const std::string &path,
 
 // Every name in a folder, sorted, hidden ones included, so that a temporary
 // file left by a save shows up. A folder that cannot be listed fails the test.
-inline QByteArrayList Entries(const std::string &folder,
-                              const std::source_location where = std::source_location::current())
+inline QByteArrayList Entries(const std::string &folder)
 {
     QByteArrayList names;
     std::error_code error;
@@ -116,15 +113,14 @@ inline QByteArrayList Entries(const std::string &folder,
          entry.increment(error))
         names << QByteArray::fromStdString(PathBytesOf(entry->path().filename()));
     if (error)
-        testsupport_detail::Fail("cannot list " + folder + ": " + error.message(), where);
+        testsupport_detail::Fail("cannot list " + folder + ": " + error.message());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-inline QByteArrayList Entries(const QString &folder,
-                              const std::source_location where = std::source_location::current())
+inline QByteArrayList Entries(const QString &folder)
 {
-    return Entries(fileaccess::PathBytes(folder), where);
+    return Entries(fileaccess::PathBytes(folder));
 }
 
 // The parts with `separator` between them.
