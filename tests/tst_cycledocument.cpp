@@ -1,5 +1,9 @@
 #include "cycledocument.h"
+#include "errors.h"
 #include "fileaccess.h"
+#include "recordcodec.h"
+#include "support/systemerror.h"
+#include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,45 +22,34 @@
 #include <sys/stat.h>
 #endif
 
+namespace fs = std::filesystem;
 using Lines = QList<QByteArray>;
 
 namespace {
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {"<unreadable>"};
-    return file.readAll();
-}
-
-// Everything in a folder, hidden files included: a leftover temporary file
-// must not slip through.
-QStringList Entries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                               QDir::Name);
-}
 
 std::string Std(const QString &path)
 {
     return fileaccess::PathBytes(path);
 }
 
-Lines ToLines(const std::vector<std::string> &lines)
+// A record line whose fields are their own numbers 1..52, so each slot's
+// source shows; field 28 (Far Clip) may be given another value.
+std::string NumberedRecord(const std::string &blank, const std::string &farClip = "28")
 {
-    Lines result;
-    for (const std::string &line : lines)
-        result << QByteArray::fromStdString(line);
-    return result;
+    std::string line;
+    for (int field = 1; field <= 52; ++field)
+        line += (field > 1 ? blank : std::string()) + (field == 28 ? farClip : std::to_string(field));
+    return line;
 }
+
+constexpr std::size_t FarClip = 13;
+
+// Names are bytes here, and any bytes make a name.
+#ifdef Q_OS_UNIX
+constexpr bool Posix = true;
+#else
+constexpr bool Posix = false;
+#endif
 
 std::vector<std::string> FromLines(const Lines &lines)
 {
@@ -80,6 +76,13 @@ private slots:
     void saveThroughSymlinkReplacesTarget_data();
     void saveThroughSymlinkReplacesTarget();
     void saveKeepsPermissions();
+    void unusualPathRoundTrip_data();
+    void unusualPathRoundTrip();
+    void fiftyMegabyteFile();
+    void tenMegabyteLine_data();
+    void tenMegabyteLine();
+    void randomBytes_data();
+    void randomBytes();
 
     void findRecord_data();
     void findRecord();
@@ -122,7 +125,7 @@ void TestCycleDocument::loadLineEnds()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("timecyc.dat"));
-    WriteFile(path, bytes);
+    QVERIFY(WriteFile(path, bytes));
 
     CycleDocument doc;
     doc.CycleLines = {"stale"};
@@ -150,7 +153,7 @@ void TestCycleDocument::loadLineEndsAcrossReadBoundaries()
             {"\ry", {head, "y"}},
         };
         for (const auto &c : cases) {
-            WriteFile(path, head + c.end);
+            QVERIFY(WriteFile(path, head + c.end));
             CycleDocument doc;
             QVERIFY_THROWS_NO_EXCEPTION(doc.LoadLines(Std(path)));
             const Lines got = ToLines(doc.CycleLines);
@@ -192,11 +195,11 @@ void TestCycleDocument::save()
 
     // Over a longer file nothing of the old content may remain.
     const QString existing = dir.filePath(QStringLiteral("old.dat"));
-    WriteFile(existing, QByteArray(10000, 'o'));
+    QVERIFY(WriteFile(existing, QByteArray(10000, 'o')));
     QVERIFY_THROWS_NO_EXCEPTION(doc.SaveLines(Std(existing)));
     QCOMPARE(ReadFile(existing), bytes);
 
-    QCOMPARE(Entries(dir.path()), (QStringList{"new.dat", "old.dat"}));
+    QCOMPARE(Entries(dir.path()), (QByteArrayList{"new.dat", "old.dat"}));
 }
 
 void TestCycleDocument::loadSaveRoundTrip_data()
@@ -223,7 +226,7 @@ void TestCycleDocument::loadSaveRoundTrip()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("timecyc.dat"));
-    WriteFile(path, loaded);
+    QVERIFY(WriteFile(path, loaded));
 
     CycleDocument doc;
     QVERIFY_THROWS_NO_EXCEPTION(doc.LoadLines(Std(path)));
@@ -251,7 +254,7 @@ void TestCycleDocument::saveThroughSymlinkReplacesTarget()
     const QString target = dir.filePath(QStringLiteral("real.dat"));
     const QString link = dir.filePath(QStringLiteral("link.dat"));
     if (targetExists)
-        WriteFile(target, "old\r\n");
+        QVERIFY(WriteFile(target, "old\r\n"));
     QVERIFY(QFile::link(QStringLiteral("real.dat"), link));
 
     CycleDocument doc;
@@ -261,7 +264,7 @@ void TestCycleDocument::saveThroughSymlinkReplacesTarget()
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(QFile::symLinkTarget(link), QFileInfo(target).absoluteFilePath());
     QCOMPARE(ReadFile(target), QByteArray("new\r\n"));
-    QCOMPARE(Entries(dir.path()), (QStringList{"link.dat", "real.dat"}));
+    QCOMPARE(Entries(dir.path()), (QByteArrayList{"link.dat", "real.dat"}));
 }
 
 void TestCycleDocument::saveKeepsPermissions()
@@ -270,7 +273,7 @@ void TestCycleDocument::saveKeepsPermissions()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("timecyc.dat"));
-    WriteFile(path, "old\r\n");
+    QVERIFY(WriteFile(path, "old\r\n"));
     for (const mode_t mode : {mode_t{0640}, mode_t{0604}, mode_t{0755}}) {
         QCOMPARE(chmod(Std(path).c_str(), mode), 0);
         CycleDocument doc;
@@ -462,6 +465,231 @@ void TestCycleDocument::selectionTables()
         gotTimes << QString::fromLatin1(name);
     QCOMPARE(gotWeathers, weathers);
     QCOMPARE(gotTimes, times);
+}
+
+void TestCycleDocument::unusualPathRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("posixOnly");
+
+    QTest::newRow("spaces") << QByteArray("my files") << QByteArray(" time cyc .dat") << false;
+    QTest::newRow("UTF-8") << QByteArray("Mods \xe2\x9c\x93") << QByteArray("W\xc3\xbcste \xe2\x98\x80.dat")
+                           << false;
+    QTest::newRow("CJK") << QByteArray("donn\xc3\xa9"
+                                       "es")
+                         << QByteArray("t\xc3\xafmecyc \xe6\x97\xa5.dat") << false;
+    // POSIX names are bytes, not text: a name that is not UTF-8 is still a
+    // name, and the file is loaded and saved under it.
+    QTest::newRow("not UTF-8") << QByteArray("r\xe9gion") << QByteArray("\xff.dat") << true;
+}
+
+void TestCycleDocument::unusualPathRoundTrip()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, posixOnly);
+
+    if (posixOnly && !Posix)
+        QSKIP("Windows names are Unicode: bytes that are not UTF-8 name no file there");
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const std::string Root = fileaccess::PathBytes(scratch.path());
+
+    const std::string dir = Root + "/" + folder.toStdString();
+    const std::string path = dir + "/" + name.toStdString();
+    const std::string copy = dir + "/copy of " + name.toStdString();
+    QVERIFY(fs::create_directory(FsPath(dir)));
+    // Qt cannot name files whose names are not UTF-8, so it could not remove
+    // them either.
+    const auto removeAll = qScopeGuard([&] {
+        std::error_code error;
+        fs::remove_all(FsPath(dir), error);
+    });
+    const std::string bytes = "// header\r\n\t1 2 3\r\n4 5 6\r\n";
+    QVERIFY(WriteFile(path, bytes));
+
+    CycleDocument doc;
+    doc.LoadLines(path);
+    QCOMPARE(ToLines(doc.CycleLines), (Lines{"// header", "\t1 2 3", "4 5 6"}));
+    doc.CycleLines[2] = "7 8 9";
+    doc.SaveLines(path);
+    doc.SaveLines(copy);
+    const std::string saved = "// header\r\n\t1 2 3\r\n7 8 9\r\n";
+    QCOMPARE(ReadFile(path), QByteArray::fromStdString(saved));
+    QCOMPARE(ReadFile(copy), QByteArray::fromStdString(saved));
+    QList<QByteArray> both{"copy of " + name, name};
+    std::sort(both.begin(), both.end());
+    QCOMPARE(Entries(dir), both);
+
+    // The name reaches the message byte for byte.
+    QByteArray message;
+    try {
+        doc.LoadLines(path + ".old");
+        QFAIL("a missing file loaded");
+    } catch (const FileOpenError &error) {
+        message = error.what();
+    }
+    QCOMPARE(message, ExpectedMessage("Cannot open file", path + ".old", Access::Read));
+    QVERIFY(message.contains(folder + (QDir::separator() == u'\\' ? "\\" : "/") + name + ".old\""));
+}
+
+void TestCycleDocument::fiftyMegabyteFile()
+{
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const std::string Root = fileaccess::PathBytes(scratch.path());
+    const std::string record = NumberedRecord("\t ");
+    std::vector<std::string> lines;
+    std::string file;
+    file.reserve(std::size_t{52} << 20);
+    for (int weather = 0; file.size() < (std::size_t{50} << 20); ++weather) {
+        lines.push_back("// weather " + std::to_string(weather));
+        for (int time = 0; time < 8; ++time)
+            lines.push_back("  " + record);
+        for (std::size_t i = lines.size() - 9; i < lines.size(); ++i)
+            file += lines[i] + "\n";
+    }
+    const std::string path = Root + "/timecyc.dat";
+    QVERIFY(WriteFile(path, file));
+    file = std::string();
+
+    CycleDocument doc;
+    doc.LoadLines(path);
+    QCOMPARE(doc.CycleLines.size(), lines.size());
+    QVERIFY(doc.CycleLines == lines);
+
+    // The last record the window can address lies far into the file.
+    SlotValues values = ToSlots(Decode(doc.GetRecordLine(22, 8)));
+    QCOMPARE(std::get<std::string>(values[FarClip]), std::string("28"));
+    values[FarClip] = std::string("1500");
+    QCOMPARE(WriteBackRecord(doc, 22, 8, values), WriteBackResult::Rewritten);
+    const std::size_t index = 22 * 9 + 8;
+    lines[index] = EncodeRecord(values);
+    QCOMPARE(doc.CycleLines[index], lines[index]);
+
+    doc.SaveLines(path);
+    QVERIFY(ReadFile(path) == QByteArray::fromStdString(Join(lines, "\r\n") + "\r\n"));
+    QCOMPARE(Entries(Root), QByteArrayList{"timecyc.dat"});
+}
+
+void TestCycleDocument::tenMegabyteLine_data()
+{
+    QTest::addColumn<bool>("oneField");
+
+    QTest::newRow("record followed by 10 MB of fields") << false;
+    QTest::newRow("record of one 10 MB field") << true;
+}
+
+// A quadratic step anywhere in finding, collapsing or splitting the line
+// would keep this from finishing within the test's time limit.
+void TestCycleDocument::tenMegabyteLine()
+{
+    QFETCH(bool, oneField);
+
+    const std::size_t size = std::size_t{10} << 20;
+    std::string line;
+    if (oneField) {
+        line = std::string(size, '7');
+    } else {
+        line = " " + NumberedRecord("  ");
+        while (line.size() < size)
+            line += "\t0 \t 1";
+    }
+    const std::vector<std::string> lines = {"// header", line, "4 5 6"};
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const std::string path = fileaccess::PathBytes(scratch.filePath(QStringLiteral("timecyc.dat")));
+    QVERIFY(WriteFile(path, Join(lines, "\n") + "\n"));
+
+    CycleDocument doc;
+    doc.LoadLines(path);
+    QVERIFY(doc.CycleLines == lines);
+
+    SlotValues values;
+    try {
+        values = ToSlots(Decode(doc.GetRecordLine(0, 1)));
+        QVERIFY(!oneField);
+    } catch (const ConversionError &e) {
+        QVERIFY(oneField);
+        QVERIFY(e.what() == "'" + line + "' is not a valid integer value");
+        doc.SaveLines(path);
+        QVERIFY(ReadFile(path) == QByteArray::fromStdString(Join(lines, "\r\n") + "\r\n"));
+        return;
+    }
+    QCOMPARE(std::get<ColourValue>(values[0]), ColourValue(1 | 2 << 8 | 3 << 16));
+    QCOMPARE(std::get<std::string>(values[24]), std::string("49 50 51 52"));
+
+    // The write-back rewrites the 52 fields and keeps the megabytes of values
+    // after them, blanks collapsed.
+    const std::string rest = line.substr(1 + NumberedRecord("  ").size());
+    values[FarClip] = std::string("900");
+    QCOMPARE(WriteBackRecord(doc, 0, 1, values), WriteBackResult::Rewritten);
+    doc.SaveLines(path);
+    QVERIFY(ReadFile(path).toStdString()
+            == "// header\r\n" + NumberedRecord(" ", "900") + CollapseBlanks(rest, " ") + "\r\n4 5 6\r\n");
+}
+
+void TestCycleDocument::randomBytes_data()
+{
+    QTest::addColumn<QByteArray>("prefix");
+
+    QTest::newRow("random bytes only") << QByteArray();
+    QTest::newRow("a valid record first") << QByteArray::fromStdString("\t" + NumberedRecord("  ") + "\r\n");
+}
+
+// Whatever the bytes, the file loads, each record either shows or fails with
+// the conversion error, and a save changes no line but the written-back one.
+void TestCycleDocument::randomBytes()
+{
+    QFETCH(QByteArray, prefix);
+
+    std::mt19937 generator(20240521);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes = prefix.toStdString();
+    for (int i = 0; i < 65536; ++i)
+        bytes += static_cast<char>(byte(generator));
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const std::string path = fileaccess::PathBytes(scratch.filePath(QStringLiteral("random.dat")));
+    QVERIFY(WriteFile(path, bytes));
+
+    CycleDocument doc;
+    doc.LoadLines(path);
+    std::vector<std::string> lines = doc.CycleLines;
+    std::string content;
+    for (const std::string &line : lines)
+        content += line;
+    std::string expectedContent = bytes;
+    std::erase_if(expectedContent, [](char c) { return c == '\r' || c == '\n'; });
+    QVERIFY2(content == expectedContent, "every byte but the line ends is loaded");
+
+    int shown = 0;
+    int refused = 0;
+    for (int weather = 0; weather < 23; ++weather) {
+        for (int time = 1; time <= 8; ++time) {
+            const std::optional<int> index = doc.FindRecordLine(weather, time);
+            if (!index)
+                continue;
+            SlotValues values;
+            try {
+                values = ToSlots(Decode(doc.GetRecordLine(weather, time)));
+            } catch (const ConversionError &) {
+                ++refused;
+                continue;
+            }
+            ++shown;
+            values[FarClip] = std::string("750");
+            values[0] = ColourValue(0x102030);
+            QCOMPARE(WriteBackRecord(doc, weather, time, values), WriteBackResult::Rewritten);
+            lines[static_cast<std::size_t>(*index)] = EncodeRecord(values);
+        }
+    }
+    QVERIFY(refused > 0);
+    QCOMPARE(shown, prefix.isEmpty() ? 0 : 1);
+
+    doc.SaveLines(path);
+    QVERIFY(ReadFile(path) == QByteArray::fromStdString(Join(lines, "\r\n") + "\r\n"));
 }
 
 QTEST_APPLESS_MAIN(TestCycleDocument)

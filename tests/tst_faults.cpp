@@ -5,7 +5,8 @@
 #include "cycledocument.h"
 #include "errors.h"
 #include "fileaccess.h"
-#include "recordcodec.h"
+#include "support/systemerror.h"
+#include "support/testsupport.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -14,9 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -68,182 +67,12 @@ Outcome Capture(const std::function<void()> &operation)
     }
 }
 
-// The document's path bytes as a path the standard library opens: on Windows
-// they are UTF-8, which a narrow path would take for the ANSI code page.
-fs::path FsPath(const std::string &bytes)
-{
-#ifdef Q_OS_WIN
-    return {fileaccess::PathText(bytes).toStdWString()};
-#else
-    return {bytes};
-#endif
-}
-
-std::string PathBytesOf(const fs::path &path)
-{
-#ifdef Q_OS_WIN
-    return fileaccess::PathBytes(QString::fromStdWString(path.wstring()));
-#else
-    return path.string();
-#endif
-}
-
-std::string ReadBytes(const std::string &path)
-{
-    std::ifstream in(FsPath(path), std::ios::binary | std::ios::ate);
-    if (!in)
-        return "<unreadable>";
-    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
-void WriteBytes(const std::string &path, const std::string &bytes)
-{
-    std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    QVERIFY2(out.good(), path.c_str());
-}
-
-// Every name in a folder, hidden ones included, so that a temporary file left
-// by a failed save shows up.
-QList<QByteArray> Entries(const std::string &folder)
-{
-    QList<QByteArray> names;
-    std::error_code error;
-    for (const fs::directory_entry &entry : fs::directory_iterator(FsPath(folder), error))
-        names << QByteArray::fromStdString(PathBytesOf(entry.path().filename()));
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The path a message shows: absolute against the current folder, normalised,
-// in the platform's own form (drive letter and backslashes on Windows).
-std::string Shown(const std::string &path)
-{
-    if (path.empty())
-        return path;
-#ifdef Q_OS_WIN
-    const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(fileaccess::PathText(path)));
-    return fileaccess::PathBytes(QDir::toNativeSeparators(absolute));
-#else
-    return (fs::current_path() / path).lexically_normal().string();
-#endif
-}
-
-enum class Access { Read, Write };
-
-// The error the system itself gives for reading a file (open, then read a
-// byte: a folder opens on POSIX and fails on reading) or for opening it to
-// write (created when missing, and then taken away again), with the access
-// and sharing the document asks for. Provoked here, apart from the code under
-// test, so the expected words come from the system.
-OsError SystemError(const std::string &path, Access access)
-{
-#ifdef Q_OS_WIN
-    const std::wstring name = FsPath(path).wstring();
-    const HANDLE file =
-        access == Access::Read
-            ? CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr)
-            : CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {GetLastError()};
-    const bool created = access == Access::Write && GetLastError() != ERROR_ALREADY_EXISTS;
-    OsError error;
-    char byte = 0;
-    DWORD read = 0;
-    if (access == Access::Read && !ReadFile(file, &byte, 1, &read, nullptr))
-        error = {GetLastError()};
-    CloseHandle(file);
-    if (created)
-        DeleteFileW(name.c_str());
-    return error;
-#else
-    bool created = false;
-    int fd = -1;
-    if (access == Access::Read) {
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } else {
-        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
-        created = fd >= 0;
-        if (fd < 0 && errno == EEXIST)
-            fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-    }
-    if (fd < 0)
-        return {static_cast<unsigned long>(errno)};
-    OsError error;
-    char byte = 0;
-    if (access == Access::Read && read(fd, &byte, 1) < 0)
-        error = {static_cast<unsigned long>(errno)};
-    close(fd);
-    if (created)
-        unlink(path.c_str());
-    return error;
-#endif
-}
-
-// The message a failed load or save of path must give, in the system's words.
-QByteArray ExpectedMessage(const char *what, const std::string &path, Access access)
-{
-    const OsError error = SystemError(path, access);
-    if (!error)
-        return "no error from the system";
-    return QByteArray::fromStdString(std::string(what) + " \"" + Shown(path) + "\". "
-                                     + fileaccess::OsMessage(error));
-}
-
-std::string Joined(const Lines &lines, const char *end)
-{
-    std::string bytes;
-    for (const std::string &line : lines)
-        bytes += line + end;
-    return bytes;
-}
-
-// A record line whose fields are their own numbers 1..52, so each slot's
-// source shows; field 28 (Far Clip) may be given another value.
-std::string NumberedRecord(const std::string &blank, const std::string &farClip = "28")
-{
-    std::string line;
-    for (int field = 1; field <= 52; ++field)
-        line += (field > 1 ? blank : std::string()) + (field == 28 ? farClip : std::to_string(field));
-    return line;
-}
-
-SlotValues Decode(const std::string &line)
-{
-    SlotValues values;
-    DecodeRecord(line, [&values](int slot, const SlotValue &value) {
-        values[static_cast<std::size_t>(slot)] = value;
-    });
-    return values;
-}
-
-constexpr std::size_t FarClip = 13;
-
 // Permission bits, user ids and file size limits exist here.
 #ifdef Q_OS_UNIX
 constexpr bool Posix = true;
 #else
 constexpr bool Posix = false;
 #endif
-
-// Restores the current folder when a test that changed it ends, also on failure.
-class CurrentDirGuard {
-public:
-    explicit CurrentDirGuard(const QString &dir) : Saved(QDir::currentPath()) { QDir::setCurrent(dir); }
-    ~CurrentDirGuard() { QDir::setCurrent(Saved); }
-    CurrentDirGuard(const CurrentDirGuard &) = delete;
-    CurrentDirGuard &operator=(const CurrentDirGuard &) = delete;
-    CurrentDirGuard(CurrentDirGuard &&) = delete;
-    CurrentDirGuard &operator=(CurrentDirGuard &&) = delete;
-
-private:
-    QString Saved;
-};
 
 #ifdef Q_OS_UNIX
 constexpr uid_t Nobody = 65534;
@@ -357,13 +186,6 @@ private slots:
     void fileHeldByAnotherProgram();
     void fullFileSystem_data();
     void fullFileSystem();
-    void unusualPathRoundTrip_data();
-    void unusualPathRoundTrip();
-    void fiftyMegabyteFile();
-    void tenMegabyteLine_data();
-    void tenMegabyteLine();
-    void randomBytes_data();
-    void randomBytes();
 
 private:
     void RequireUnprivilegedAccess();
@@ -459,7 +281,7 @@ void TestFaults::saveFault()
     if (folderMode != 0)
         QVERIFY(fs::create_directory(FsPath(dir)));
     if (target == Target::File || target == Target::ReadOnlyFile) {
-        WriteBytes(path, old);
+        QVERIFY(WriteFile(path, old));
         fs::permissions(FsPath(path), target == Target::File ? fs::perms(0666) : fs::perms(0444));
     } else if (target == Target::Folder) {
         QVERIFY(fs::create_directory(FsPath(path)));
@@ -474,7 +296,7 @@ void TestFaults::saveFault()
     // Larger than the size limit many times over, so the limit hits mid-write.
     CycleDocument doc;
     for (int i = 0; i < 2000; ++i)
-        doc.CycleLines.push_back(NumberedRecord(" ").substr(0, 100));
+        doc.CycleLines.push_back(Numbers(1, 52).substr(0, 100));
     const Outcome outcome = AsOrdinaryUser(
         [&] {
             Outcome result = Capture([&] { doc.SaveLines(path); });
@@ -497,7 +319,8 @@ void TestFaults::saveFault()
     if (target == Target::Folder)
         QVERIFY(fs::is_directory(FsPath(path)) && fs::is_empty(FsPath(path)));
     else if (target != Target::Missing)
-        QCOMPARE(ReadBytes(path), error.isEmpty() ? Joined(doc.CycleLines, "\r\n") : old);
+        QCOMPARE(ReadFile(path),
+                 QByteArray::fromStdString(error.isEmpty() ? Join(doc.CycleLines, "\r\n") + "\r\n" : old));
 }
 
 void TestFaults::loadFault_data()
@@ -533,7 +356,7 @@ void TestFaults::loadFault()
     if (target == Target::Folder) {
         QVERIFY(fs::create_directory(FsPath(file)));
     } else {
-        WriteBytes(file, "1 2 3\r\n");
+        QVERIFY(WriteFile(file, "1 2 3\r\n"));
         if (target == Target::ReadOnlyFile)
             fs::permissions(FsPath(file), fs::perms::owner_write);
         else
@@ -541,6 +364,7 @@ void TestFaults::loadFault()
     }
 
     const CurrentDirGuard cwd(Scratch->path());
+    QVERIFY(cwd.Entered());
     const std::string path = name.toStdString();
     const Outcome outcome = AsOrdinaryUser([&] {
         CycleDocument doc;
@@ -563,6 +387,7 @@ void TestFaults::loadFault()
 void TestFaults::emptyName()
 {
     const CurrentDirGuard cwd(Scratch->path());
+    QVERIFY(cwd.Entered());
     CycleDocument doc;
     doc.CycleLines = {"1 2 3"};
 
@@ -602,7 +427,7 @@ void TestFaults::fileHeldByAnotherProgram()
 
     const std::string path = Root + "/timecyc.dat";
     const std::string old = "// old\r\n1 2 3\r\n";
-    WriteBytes(path, old);
+    QVERIFY(WriteFile(path, old));
 
 #ifdef Q_OS_WIN
     const DWORD access = holder == Holder::Writes ? GENERIC_WRITE : GENERIC_READ;
@@ -647,7 +472,7 @@ void TestFaults::fileHeldByAnotherProgram()
     }
     qInfo("load: %s; save: %s", load.Error.isEmpty() ? "loaded" : load.Message.constData(),
           save.Error.isEmpty() ? "saved" : save.Message.constData());
-    QCOMPARE(ReadBytes(path), save.Error.isEmpty() ? std::string("// new\r\n4 5 6\r\n") : old);
+    QCOMPARE(ReadFile(path), QByteArray::fromStdString(save.Error.isEmpty() ? "// new\r\n4 5 6\r\n" : old));
     QCOMPARE(Entries(Root), QList<QByteArray>{"timecyc.dat"});
 }
 
@@ -704,7 +529,7 @@ void TestFaults::fullFileSystem()
     CycleDocument doc;
     for (int i = 0; i < newSize / 64; ++i) // 62 bytes and CR LF
         doc.CycleLines.emplace_back(62, static_cast<char>('a' + i % 26));
-    const std::string saved = Joined(doc.CycleLines, "\r\n");
+    const std::string saved = Join(doc.CycleLines, "\r\n") + "\r\n";
     QVERIFY(fs::create_directory(disk));
 
     // The file system is mounted in a mount namespace of a child's own, so it
@@ -723,7 +548,8 @@ void TestFaults::fullFileSystem()
                     return {"skip", "cannot make and mount an ext2 image (e2fsprogs, loop devices)", {}, {}};
             }
             fs::create_directory(dir);
-            WriteBytes(path, old);
+            if (!WriteFile(path, old))
+                return {"test setup", "cannot write the old file", {}, {}};
             // The folder stays root's, so an ordinary user can only write in
             // place; with the temporary file it is theirs.
             const uid_t folderOwner = way == Way::Temporary ? Nobody : 0;
@@ -741,7 +567,7 @@ void TestFaults::fullFileSystem()
             const QList<QByteArray> before = Entries(dir);
 
             Outcome result = InChild([&] { return Capture([&] { doc.SaveLines(path); }); }, true);
-            const std::string after = ReadBytes(path);
+            const std::string after = ReadFile(path).toStdString();
             result.Note = after == old ? "old bytes" : after == saved ? "saved bytes" : "other bytes";
             if (Entries(dir) != before)
                 result.Note += ", folder changed";
@@ -760,209 +586,6 @@ void TestFaults::fullFileSystem()
 #else
     QSKIP("needs a small file system mounted for the test, and a change of user");
 #endif
-}
-
-void TestFaults::unusualPathRoundTrip_data()
-{
-    QTest::addColumn<QByteArray>("folder");
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<bool>("posixOnly");
-
-    QTest::newRow("spaces") << QByteArray("my files") << QByteArray(" time cyc .dat") << false;
-    QTest::newRow("UTF-8") << QByteArray("Mods \xe2\x9c\x93") << QByteArray("W\xc3\xbcste \xe2\x98\x80.dat")
-                           << false;
-    QTest::newRow("CJK") << QByteArray("donn\xc3\xa9"
-                                       "es")
-                         << QByteArray("t\xc3\xafmecyc \xe6\x97\xa5.dat") << false;
-    // POSIX names are bytes, not text: a name that is not UTF-8 is still a
-    // name, and the file is loaded and saved under it.
-    QTest::newRow("not UTF-8") << QByteArray("r\xe9gion") << QByteArray("\xff.dat") << true;
-}
-
-void TestFaults::unusualPathRoundTrip()
-{
-    QFETCH(QByteArray, folder);
-    QFETCH(QByteArray, name);
-    QFETCH(bool, posixOnly);
-
-    if (posixOnly && !Posix)
-        QSKIP("Windows names are Unicode: bytes that are not UTF-8 name no file there");
-
-    const std::string dir = Root + "/" + folder.toStdString();
-    const std::string path = dir + "/" + name.toStdString();
-    const std::string copy = dir + "/copy of " + name.toStdString();
-    QVERIFY(fs::create_directory(FsPath(dir)));
-    const std::string bytes = "// header\r\n\t1 2 3\r\n4 5 6\r\n";
-    WriteBytes(path, bytes);
-
-    CycleDocument doc;
-    doc.LoadLines(path);
-    QCOMPARE(doc.CycleLines, (Lines{"// header", "\t1 2 3", "4 5 6"}));
-    doc.CycleLines[2] = "7 8 9";
-    doc.SaveLines(path);
-    doc.SaveLines(copy);
-    const std::string saved = "// header\r\n\t1 2 3\r\n7 8 9\r\n";
-    QCOMPARE(ReadBytes(path), saved);
-    QCOMPARE(ReadBytes(copy), saved);
-    QList<QByteArray> both{"copy of " + name, name};
-    std::sort(both.begin(), both.end());
-    QCOMPARE(Entries(dir), both);
-
-    // The name reaches the message byte for byte.
-    const Outcome missing = Capture([&] { doc.LoadLines(path + ".old"); });
-    QCOMPARE(missing.Message, ExpectedMessage("Cannot open file", path + ".old", Access::Read));
-    QVERIFY(missing.Message.contains(folder + (QDir::separator() == u'\\' ? "\\" : "/") + name + ".old\""));
-}
-
-void TestFaults::fiftyMegabyteFile()
-{
-    const std::string record = NumberedRecord("\t ");
-    Lines lines;
-    std::string file;
-    file.reserve(std::size_t{52} << 20);
-    for (int weather = 0; file.size() < (std::size_t{50} << 20); ++weather) {
-        lines.push_back("// weather " + std::to_string(weather));
-        for (int time = 0; time < 8; ++time)
-            lines.push_back("  " + record);
-        for (std::size_t i = lines.size() - 9; i < lines.size(); ++i)
-            file += lines[i] + "\n";
-    }
-    const std::string path = Root + "/timecyc.dat";
-    WriteBytes(path, file);
-    file = std::string();
-
-    CycleDocument doc;
-    doc.LoadLines(path);
-    QCOMPARE(doc.CycleLines.size(), lines.size());
-    QVERIFY(doc.CycleLines == lines);
-
-    // The last record the window can address lies far into the file.
-    SlotValues values = Decode(doc.GetRecordLine(22, 8));
-    QCOMPARE(std::get<std::string>(values[FarClip]), std::string("28"));
-    values[FarClip] = std::string("1500");
-    QVERIFY(WriteBackRecord(doc, 22, 8, values));
-    const std::size_t index = 22 * 9 + 8;
-    lines[index] = EncodeRecord(values);
-    QCOMPARE(doc.CycleLines[index], lines[index]);
-
-    doc.SaveLines(path);
-    QVERIFY(ReadBytes(path) == Joined(lines, "\r\n"));
-    QCOMPARE(Entries(Root), QList<QByteArray>{"timecyc.dat"});
-}
-
-void TestFaults::tenMegabyteLine_data()
-{
-    QTest::addColumn<bool>("oneField");
-
-    QTest::newRow("record followed by 10 MB of fields") << false;
-    QTest::newRow("record of one 10 MB field") << true;
-}
-
-// A quadratic step anywhere in finding, collapsing or splitting the line
-// would keep this from finishing within the test's time limit.
-void TestFaults::tenMegabyteLine()
-{
-    QFETCH(bool, oneField);
-
-    const std::size_t size = std::size_t{10} << 20;
-    std::string line;
-    if (oneField) {
-        line = std::string(size, '7');
-    } else {
-        line = " " + NumberedRecord("  ");
-        while (line.size() < size)
-            line += "\t0 \t 1";
-    }
-    const Lines lines = {"// header", line, "4 5 6"};
-    const std::string path = Root + "/timecyc.dat";
-    WriteBytes(path, Joined(lines, "\n"));
-
-    CycleDocument doc;
-    doc.LoadLines(path);
-    QVERIFY(doc.CycleLines == lines);
-
-    SlotValues values;
-    try {
-        values = Decode(doc.GetRecordLine(0, 1));
-        QVERIFY(!oneField);
-    } catch (const ConversionError &e) {
-        QVERIFY(oneField);
-        QVERIFY(e.what() == "'" + line + "' is not a valid integer value");
-        doc.SaveLines(path);
-        QVERIFY(ReadBytes(path) == Joined(lines, "\r\n"));
-        return;
-    }
-    QCOMPARE(std::get<ColourValue>(values[0]), ColourValue(1 | 2 << 8 | 3 << 16));
-    QCOMPARE(std::get<std::string>(values[24]), std::string("49 50 51 52"));
-
-    // The write-back rewrites the 52 fields and keeps the megabytes of values
-    // after them, blanks collapsed.
-    const std::string rest = line.substr(1 + NumberedRecord("  ").size());
-    values[FarClip] = std::string("900");
-    QVERIFY(WriteBackRecord(doc, 0, 1, values));
-    doc.SaveLines(path);
-    QVERIFY(ReadBytes(path)
-            == "// header\r\n" + NumberedRecord(" ", "900") + CollapseBlanks(rest, " ") + "\r\n4 5 6\r\n");
-}
-
-void TestFaults::randomBytes_data()
-{
-    QTest::addColumn<QByteArray>("prefix");
-
-    QTest::newRow("random bytes only") << QByteArray();
-    QTest::newRow("a valid record first") << QByteArray::fromStdString("\t" + NumberedRecord("  ") + "\r\n");
-}
-
-// Whatever the bytes, the file loads, each record either shows or fails with
-// the conversion error, and a save changes no line but the written-back one.
-void TestFaults::randomBytes()
-{
-    QFETCH(QByteArray, prefix);
-
-    std::mt19937 generator(20240521);
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::string bytes = prefix.toStdString();
-    for (int i = 0; i < 65536; ++i)
-        bytes += static_cast<char>(byte(generator));
-    const std::string path = Root + "/random.dat";
-    WriteBytes(path, bytes);
-
-    CycleDocument doc;
-    doc.LoadLines(path);
-    Lines lines = doc.CycleLines;
-    std::string content;
-    for (const std::string &line : lines)
-        content += line;
-    std::string expectedContent = bytes;
-    std::erase_if(expectedContent, [](char c) { return c == '\r' || c == '\n'; });
-    QVERIFY2(content == expectedContent, "every byte but the line ends is loaded");
-
-    int shown = 0;
-    int refused = 0;
-    for (int weather = 0; weather < 23; ++weather) {
-        for (int time = 1; time <= 8; ++time) {
-            const std::optional<int> index = doc.FindRecordLine(weather, time);
-            if (!index)
-                continue;
-            SlotValues values;
-            try {
-                values = Decode(doc.GetRecordLine(weather, time));
-            } catch (const ConversionError &) {
-                ++refused;
-                continue;
-            }
-            ++shown;
-            values[FarClip] = std::string("750");
-            values[0] = ColourValue(0x102030);
-            QVERIFY(WriteBackRecord(doc, weather, time, values));
-            lines[static_cast<std::size_t>(*index)] = EncodeRecord(values);
-        }
-    }
-    QVERIFY(refused > 0);
-    QCOMPARE(shown, prefix.isEmpty() ? 0 : 1);
-
-    doc.SaveLines(path);
-    QVERIFY(ReadBytes(path) == Joined(lines, "\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestFaults)

@@ -1,8 +1,8 @@
 #include "cycledocument.h"
 #include "errors.h"
 #include "recordcodec.h"
+#include "support/testsupport.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,42 +48,7 @@ constexpr Layout Expected[25] = {
     {"Edit13", "Cloud Alpha:", SlotKind::TextGroup, 49, 4},
 };
 
-// The numbers from..to separated by sep.
-std::string Numbers(int from, int to, const std::string &sep = " ")
-{
-    std::string line;
-    for (int n = from; n <= to; ++n) {
-        if (n > from)
-            line += sep;
-        line += std::to_string(n);
-    }
-    return line;
-}
-
 const std::string Numbered = Numbers(1, 52);
-
-struct Delivery {
-    QList<int> Slots;
-    std::vector<SlotValue> Values;
-};
-
-Delivery Decode(const std::string &line)
-{
-    Delivery d;
-    DecodeRecord(line, [&d](int slot, const SlotValue &value) {
-        d.Slots.push_back(slot);
-        d.Values.push_back(value);
-    });
-    return d;
-}
-
-SlotValues ToSlots(const Delivery &d)
-{
-    SlotValues record;
-    for (qsizetype i = 0; i < d.Slots.size(); ++i)
-        record[static_cast<std::size_t>(d.Slots[i])] = d.Values[static_cast<std::size_t>(i)];
-    return record;
-}
 
 QList<int> FirstSlots(int n)
 {
@@ -122,14 +87,6 @@ QByteArrayList Show(const SlotValues &record)
     QByteArrayList shown;
     for (const SlotValue &value : record)
         shown << Show(value);
-    return shown;
-}
-
-QByteArrayList Show(const std::vector<std::string> &lines)
-{
-    QByteArrayList shown;
-    for (const std::string &line : lines)
-        shown << QByteArray::fromStdString(line);
     return shown;
 }
 
@@ -414,8 +371,8 @@ void TestRecordCodec::writeBackRewritesOnlyTheRecord()
     // The values after the 52nd are not shown, but stay in the line.
     const std::string written =
         Numbers(1, 9) + " 255 128 0 " + Numbers(13, 27) + " 900 " + Numbers(29, 52) + " 53 54";
-    QCOMPARE(Show(doc.CycleLines),
-             Show(std::vector<std::string>{"// header", wide, "", "/ another comment", written, "a b c"}));
+    QCOMPARE(ToLines(doc.CycleLines),
+             ToLines(std::vector<std::string>{"// header", wide, "", "/ another comment", written, "a b c"}));
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -423,7 +380,7 @@ void TestRecordCodec::writeBackRewritesOnlyTheRecord()
     QVERIFY_THROWS_NO_EXCEPTION(doc.SaveLines(path));
     CycleDocument reloaded;
     QVERIFY_THROWS_NO_EXCEPTION(reloaded.LoadLines(path));
-    QCOMPARE(Show(reloaded.CycleLines), Show(doc.CycleLines));
+    QCOMPARE(ToLines(reloaded.CycleLines), ToLines(doc.CycleLines));
     SlotValues expected = values;
     expected[13] = std::string("900");
     Delivery d;
@@ -480,8 +437,8 @@ void TestRecordCodec::writeBackLeavesUnchangedLines()
         values[static_cast<std::size_t>(slot)] = value.toStdString();
     QCOMPARE(WriteBackRecord(doc, 0, 1, values),
              slot < 0 ? WriteBackResult::Unchanged : WriteBackResult::Rewritten);
-    QCOMPARE(Show(doc.CycleLines),
-             Show(std::vector<std::string>{"// header", written.toStdString(), Numbered}));
+    QCOMPARE(ToLines(doc.CycleLines),
+             ToLines(std::vector<std::string>{"// header", written.toStdString(), Numbered}));
 }
 
 // A file as modders keep them: LF ends and none on the last line, an empty
@@ -507,11 +464,7 @@ void TestRecordCodec::writeBackOfRealFile()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const std::string path = dir.filePath(QStringLiteral("timecyc.dat")).toStdString();
-    {
-        QFile file(QString::fromStdString(path));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(bytes), bytes.size());
-    }
+    QVERIFY(WriteFile(path, bytes.toStdString()));
     CycleDocument doc;
     QVERIFY_THROWS_NO_EXCEPTION(doc.LoadLines(path));
     for (int weather = 0; weather < 3; ++weather) {
@@ -525,11 +478,7 @@ void TestRecordCodec::writeBackOfRealFile()
     QByteArray crlf = bytes;
     crlf.replace("\n", "\r\n");
     crlf += "\r\n";
-    {
-        QFile file(QString::fromStdString(path));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), crlf);
-    }
+    QCOMPARE(ReadFile(path), crlf);
 
     // Record (1, 5) is data line 12, a tab-separated line of 51 values.
     SlotValues values = ToSlots(Decode(doc.GetRecordLine(1, 5)));
@@ -541,9 +490,7 @@ void TestRecordCodec::writeBackOfRealFile()
         "\r\n" + QByteArray::fromStdString(Numbers(12, 34) + " 0.75 " + Numbers(36, 62)) + "\r\n";
     QCOMPARE(crlf.count(old), 1);
     crlf.replace(old, edited);
-    QFile file(QString::fromStdString(path));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), crlf);
+    QCOMPARE(ReadFile(path), crlf);
 }
 
 // Index 0 is a real line, not "no record".
@@ -554,8 +501,8 @@ void TestRecordCodec::writeBackOnTheFirstLine()
     SlotValues values = NumberedSlots();
     values[7] = std::string("0");
     QCOMPARE(WriteBackRecord(doc, 0, 1, values), WriteBackResult::Rewritten);
-    QCOMPARE(Show(doc.CycleLines),
-             Show(std::vector<std::string>{Numbers(1, 21) + " 0 " + Numbers(23, 52), "// after"}));
+    QCOMPARE(ToLines(doc.CycleLines),
+             ToLines(std::vector<std::string>{Numbers(1, 21) + " 0 " + Numbers(23, 52), "// after"}));
 }
 
 void TestRecordCodec::writeBackWithoutRecordChangesNothing()
@@ -570,7 +517,7 @@ void TestRecordCodec::writeBackWithoutRecordChangesNothing()
         doc.CycleLines = lines;
         QCOMPARE(WriteBackRecord(doc, weather, time, NumberedSlots()), WriteBackResult::NoRecord);
         QCOMPARE(WriteBackRecord(doc, weather, time, broken), WriteBackResult::NoRecord);
-        QCOMPARE(Show(doc.CycleLines), Show(lines));
+        QCOMPARE(ToLines(doc.CycleLines), ToLines(lines));
     }
     CycleDocument empty;
     QCOMPARE(WriteBackRecord(empty, 0, 1, NumberedSlots()), WriteBackResult::NoRecord);
@@ -614,7 +561,7 @@ void TestRecordCodec::refusedWriteBackChangesNothing()
         QCOMPARE(QByteArray::fromStdString(e.Message()), message);
         QCOMPARE(e.Slot(), 24);
     }
-    QCOMPARE(Show(doc.CycleLines), Show(lines));
+    QCOMPARE(ToLines(doc.CycleLines), ToLines(lines));
 }
 
 void TestRecordCodec::numberRule_data()
@@ -688,7 +635,7 @@ void TestRecordCodec::numberRule()
         QCOMPARE(QByteArray::fromStdString(e.Message()), message);
         QCOMPARE(e.Slot(), slot);
     }
-    QCOMPARE(Show(doc.CycleLines), Show(lines));
+    QCOMPARE(ToLines(doc.CycleLines), ToLines(lines));
 }
 
 QTEST_APPLESS_MAIN(TestRecordCodec)
