@@ -40,9 +40,10 @@ configure_and_build() {
 }
 
 # Starts a private X server for the GUI tests and points DISPLAY at it; it is
-# stopped when the calling script exits.
+# stopped when the calling script exits. The display is the first free one
+# from $1 (99 when not given).
 start_xvfb() {
-    local n=99
+    local n=${1:-99}
     while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do
         n=$((n + 1))
     done

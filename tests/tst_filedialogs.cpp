@@ -138,6 +138,8 @@ private slots:
     void fileDialogLeavesNoPopup();
     void typedPathInDialogFolder_data();
     void typedPathInDialogFolder();
+    void typedPathKeyByKey_data();
+    void typedPathKeyByKey();
     void fileDialogColumnsReadable_data();
     void fileDialogColumnsReadable();
 };
@@ -256,6 +258,73 @@ void TestFileDialogs::typedPathInDialogFolder()
         QCOMPARE(ReadFile(same), QByteArray::fromStdString(Join(lines, "\r\n") + "\r\n"));
     }
     QCOMPARE(ReadFile(Fixture), FixtureBytes());
+}
+
+void TestFileDialogs::typedPathKeyByKey_data()
+{
+    QTest::addColumn<bool>("load"); // Load, else Save As
+    QTest::newRow("Load") << true;
+    QTest::newRow("Save As") << false;
+}
+
+// The full path of another file in the dialog's folder, typed as a person
+// types it: Ctrl+A, then one key at a time through the dialog's window, the
+// event loop running between keys, so the completion list follows every key
+// and the file system model loads each folder met on the way. The folders are
+// named by one letter, each alone in its parent: a single key then completes
+// the name of the next folder down while the one above is still chosen in the
+// file list, and both are the first row of their folder. The last key names an
+// existing file, which the file list then chooses too.
+void TestFileDialogs::typedPathKeyByKey()
+{
+    QFETCH(bool, load);
+    const QString folder = Dir->filePath(QStringLiteral("x/a"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString loaded = folder + QStringLiteral("/timecyc.dat");
+    const QString chosen = folder + QStringLiteral("/same.dat");
+    QVERIFY(WriteFile(loaded, FixtureBytes()));
+    QVERIFY(WriteFile(chosen, FixtureBytes(2)));
+    Form = FormIn(folder);
+    QVERIFY(Form != nullptr);
+    QVERIFY(Start(ConfirmFile(loaded)));
+    Control<QLineEdit>("Edit7")->setText(QStringLiteral("8888"));
+
+    const QString typed = QDir::toNativeSeparators(chosen);
+    bool acceptEnabled = false;
+    Dialogs->Expect([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->directory().absolutePath(), folder);
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit != nullptr);
+        QWindow *window = dialog->windowHandle();
+        dialog->activateWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), window, DialogTimeout);
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar key : typed) {
+            QTest::keyClick(window, key.toLatin1());
+            QTest::qWait(25);
+        }
+        QCOMPARE(edit->text(), typed);
+        auto *box = dialog->findChild<QDialogButtonBox *>();
+        QVERIFY(box != nullptr);
+        const QPushButton *accept = box->button(load ? QDialogButtonBox::Open : QDialogButtonBox::Save);
+        QVERIFY(accept != nullptr);
+        acceptEnabled = accept->isEnabled();
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+    });
+    RealClick(Control<QPushButton>(load ? "Button1" : "Button3"));
+    QVERIFY(Settle());
+    QVERIFY(acceptEnabled);
+
+    if (load) {
+        QCOMPARE(Form->Document().CycleFileName, QFile::encodeName(chosen).toStdString());
+        QCOMPARE(Form->Document().CycleLines, FixtureLines(2));
+    } else {
+        QVERIFY(ReadFile(chosen).contains(" 8888 "));
+    }
+    QCOMPARE(ReadFile(loaded), FixtureBytes());
 }
 
 void TestFileDialogs::fileDialogColumnsReadable_data()

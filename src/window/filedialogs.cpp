@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSplitter>
@@ -46,6 +47,33 @@ private:
     QLineEdit *Edit;
 };
 
+// As a name is typed, Qt's file dialog chooses in its file list the entry the
+// name box names, then unchooses the entries chosen before, which it learns
+// from the list's selectedRows(); Open and Enter take the chosen entries over
+// the box's text. The unchoosing is left as the selection model's pending
+// toggle, and while that is pending selectedRows() leaves out every chosen
+// row whose number the toggle covers, in whatever folder it is. The model
+// lists the folders on the way to the one on show in the order it met them,
+// so each is the first row of its parent. Typing "/that/x/a/same.dat", the key
+// that makes "x/a" chooses folder a and unchooses x at once (a folder with a
+// longer name is no entry yet at its first letter, which unchooses x a key
+// earlier), both first rows: a goes unreported, stays chosen through the keys
+// that follow, and is reported again once "same.dat" is chosen. The dialog
+// then holds the folder on show first: Open is greyed and Enter only shows
+// that folder again. Settling the toggle after each typed change keeps the
+// list's answer true for the next key.
+void SettleTypedChoice(QFileDialog &dialog, QLineEdit *edit)
+{
+    const auto *files = dialog.findChild<QAbstractItemView *>(QStringLiteral("listView"));
+    if (files == nullptr)
+        return;
+    QObject::connect(edit, &QLineEdit::textChanged, &dialog, [files, edit] {
+        QItemSelectionModel *choice = files->selectionModel();
+        if (choice != nullptr && edit->hasFocus())
+            choice->select(QItemSelection(), QItemSelectionModel::Select);
+    });
+}
+
 } // namespace
 
 void SetUpFileDialog(QFileDialog &dialog, QFileDialog::AcceptMode mode)
@@ -57,8 +85,10 @@ void SetUpFileDialog(QFileDialog &dialog, QFileDialog::AcceptMode mode)
     // added.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("*.dat"));
-    if (auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+    if (auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
         new TTypedNameFocus(edit);
+        SettleTypedChoice(dialog, edit);
+    }
     // "timecyc.dat" at first means the one in the current folder, not in
     // whatever folder an earlier file dialog of the process visited.
     dialog.setDirectory(QDir::currentPath());
