@@ -129,17 +129,24 @@ void TEditActions::Run(void (TEditActions::*action)())
     Form.Guard([this, action] { (this->*action)(); });
 }
 
-void TEditActions::AddUndoRedo(QMenu &menu)
+void TEditActions::AddUndoRedo(QMenu &menu, const QLineEdit *edit)
 {
     menu.addSeparator();
-    menu.addAction(UndoText(), UndoKeys, this, [this] { Run(&TEditActions::Undo); })->setEnabled(CanUndo());
-    menu.addAction(RedoText(), RedoKeys, this, [this] { Run(&TEditActions::Redo); })
-        ->setEnabled(Form.History.CanRedo() && !(PendingEdit()));
+    QAction *undo = menu.addAction(UndoText(), this, [this] { Run(&TEditActions::Undo); });
+    undo->setEnabled(CanUndo());
+    QAction *redo = menu.addAction(RedoText(), this, [this] { Run(&TEditActions::Redo); });
+    redo->setEnabled(Form.History.CanRedo() && !PendingEdit());
+    // In an edit box the keys go to its own typing first; they are shown
+    // where they would reach the document.
+    if (edit == nullptr || !edit->isUndoAvailable())
+        undo->setShortcut(UndoKeys);
+    if (edit == nullptr || !edit->isRedoAvailable())
+        redo->setShortcut(RedoKeys);
 }
 
 void TEditActions::ShowMenu(QWidget *owner, QMenu &menu, const QPoint &pos)
 {
-    AddUndoRedo(menu);
+    AddUndoRedo(menu, qobject_cast<QLineEdit *>(owner));
     for (QAction *action : menu.actions())
         action->setShortcutVisibleInContextMenu(true);
     menu.exec(owner->mapToGlobal(pos));
@@ -208,7 +215,7 @@ QString TEditActions::UndoText() const
 
 QString TEditActions::RedoText() const
 {
-    if (Form.History.CanRedo() && !(PendingEdit()))
+    if (Form.History.CanRedo() && !PendingEdit())
         return Named("&Redo", Form.History.NextRedo().Name);
     return QStringLiteral("&Redo");
 }

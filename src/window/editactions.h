@@ -8,6 +8,7 @@
 #include <string>
 
 class QAction;
+class QLineEdit;
 class QMenu;
 class QPoint;
 class QWidget;
@@ -46,7 +47,7 @@ private:
     QAction *AddShortcut(const QKeySequence &keys, void (TEditActions::*action)());
     void Run(void (TEditActions::*action)());
     void ShowMenu(QWidget *owner, QMenu &menu, const QPoint &pos);
-    void AddUndoRedo(QMenu &menu);
+    void AddUndoRedo(QMenu &menu, const QLineEdit *edit);
     void ShowStep(const EditStep &step);
     // The weather the lists have chosen, or -1.
     [[nodiscard]] int ChosenWeather() const;
