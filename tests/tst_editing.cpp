@@ -426,7 +426,7 @@ void TestEditing::applyToDay()
     QFETCH(QList<QByteArray>, values);
 
     Choose(1, SevenPM);
-    QWidget *widget = Form->findChild<QWidget *>(control);
+    auto *widget = Form->findChild<QWidget *>(control);
     if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
         edit->selectAll();
         QTest::keyClicks(edit, QString::fromLatin1(values.front()));
