@@ -63,65 +63,67 @@ TEditActions::TEditActions(TTimeCycleForm &form) : QObject(&form), Form(form)
 
     TDropDownCombo *times = Form.ui->TimeComboBox;
     times->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(times, &QWidget::customContextMenuRequested, this, [this, times](const QPoint &pos) {
-        QMenu menu;
-        const bool shown = Form.Shown.has_value();
-        menu.addAction(QStringLiteral("&Copy record"), CopyRecordKeys, this,
-                       [this] { Run(&TEditActions::CopyRecord); })
-            ->setEnabled(times->currentIndex() >= 0);
-        menu.addAction(QStringLiteral("&Paste record"), PasteRecordKeys, this,
-                       [this] { Run(&TEditActions::PasteRecord); })
-            ->setEnabled(shown);
-        ShowMenu(times, menu, pos);
-    });
-
+    connect(times, &QWidget::customContextMenuRequested, this, &TEditActions::TimeMenu);
     TDropDownCombo *weathers = Form.ui->WComboBox;
     weathers->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(weathers, &QWidget::customContextMenuRequested, this, [this, weathers](const QPoint &pos) {
-        QMenu menu;
-        const bool chosen = ChosenWeather() >= 0;
-        menu.addAction(QStringLiteral("&Copy weather"), CopyWeatherKeys, this,
-                       [this] { Run(&TEditActions::CopyWeather); })
-            ->setEnabled(chosen);
-        menu.addAction(QStringLiteral("&Paste weather"), PasteWeatherKeys, this,
-                       [this] { Run(&TEditActions::PasteWeather); })
-            ->setEnabled(chosen);
-        ShowMenu(weathers, menu, pos);
-    });
-
-    for (std::size_t row = 0; row < SlotTable.size(); ++row) {
-        const int slot = static_cast<int>(row);
-        QLineEdit *edit = Form.SlotControls->Edit(slot);
+    connect(weathers, &QWidget::customContextMenuRequested, this, &TEditActions::WeatherMenu);
+    for (int slot = 0; slot < static_cast<int>(SlotTable.size()); ++slot) {
         QWidget *control = Form.SlotControls->Control(slot);
         control->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(control, &QWidget::customContextMenuRequested, this,
-                [this, control, edit, slot](const QPoint &pos) {
-                    // An edit box keeps its own entries for its text.
-                    std::unique_ptr<QMenu> menu(edit != nullptr ? edit->createStandardContextMenu()
-                                                                : new QMenu);
-                    if (edit != nullptr)
-                        menu->addSeparator();
-                    const QString weather =
-                        Form.Shown ? FromBytes(WeatherTable.at(static_cast<std::size_t>(Form.Shown->Weather)))
-                                   : QString();
-                    menu->addAction(QStringLiteral("&Apply to every time of ") + weather, this,
-                                    [this, slot] { Form.Guard([this, slot] { ApplyToDay(slot); }); })
-                        ->setEnabled(Form.Shown.has_value());
-                    ShowMenu(control, *menu, pos);
-                });
-        if (edit != nullptr)
+                [this, slot](const QPoint &pos) { SlotMenu(slot, pos); });
+        if (QLineEdit *edit = Form.SlotControls->Edit(slot))
             edit->installEventFilter(this);
     }
 }
 
-QAction *TEditActions::AddShortcut(const QKeySequence &keys, void (TEditActions::*action)())
+void TEditActions::TimeMenu(const QPoint &pos)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("&Copy record"), CopyRecordKeys, this,
+                   [this] { Run(&TEditActions::CopyRecord); })
+        ->setEnabled(Form.ui->TimeComboBox->currentIndex() >= 0);
+    menu.addAction(QStringLiteral("&Paste record"), PasteRecordKeys, this,
+                   [this] { Run(&TEditActions::PasteRecord); })
+        ->setEnabled(Form.Shown.has_value());
+    ShowMenu(Form.ui->TimeComboBox, menu, pos);
+}
+
+void TEditActions::WeatherMenu(const QPoint &pos)
+{
+    QMenu menu;
+    const bool chosen = ChosenWeather() >= 0;
+    menu.addAction(QStringLiteral("&Copy weather"), CopyWeatherKeys, this,
+                   [this] { Run(&TEditActions::CopyWeather); })
+        ->setEnabled(chosen);
+    menu.addAction(QStringLiteral("&Paste weather"), PasteWeatherKeys, this,
+                   [this] { Run(&TEditActions::PasteWeather); })
+        ->setEnabled(chosen);
+    ShowMenu(Form.ui->WComboBox, menu, pos);
+}
+
+void TEditActions::SlotMenu(int slot, const QPoint &pos)
+{
+    // An edit box keeps its own entries for its text.
+    QLineEdit *edit = Form.SlotControls->Edit(slot);
+    std::unique_ptr<QMenu> menu(edit != nullptr ? edit->createStandardContextMenu() : new QMenu);
+    if (edit != nullptr)
+        menu->addSeparator();
+    const QString weather =
+        Form.Shown ? FromBytes(WeatherTable.at(static_cast<std::size_t>(Form.Shown->Weather))) : QString();
+    menu->addAction(QStringLiteral("&Apply to every time of ") + weather, this,
+                    [this, slot] { Form.Guard([this, slot] { ApplyToDay(slot); }); })
+        ->setEnabled(Form.Shown.has_value());
+    ShowMenu(Form.SlotControls->Control(slot), *menu, pos);
+}
+
+void TEditActions::AddShortcut(const QKeySequence &keys, void (TEditActions::*action)())
 {
     auto *shortcut = new QAction(this);
     shortcut->setShortcut(keys);
     shortcut->setShortcutContext(Qt::WindowShortcut);
     connect(shortcut, &QAction::triggered, this, [this, action] { Run(action); });
     Form.addAction(shortcut);
-    return shortcut;
 }
 
 void TEditActions::Run(void (TEditActions::*action)())

@@ -7,7 +7,6 @@
 
 #include <string>
 
-class QAction;
 class QLineEdit;
 class QMenu;
 class QPoint;
@@ -44,7 +43,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QAction *AddShortcut(const QKeySequence &keys, void (TEditActions::*action)());
+    void AddShortcut(const QKeySequence &keys, void (TEditActions::*action)());
+    void TimeMenu(const QPoint &pos);
+    void WeatherMenu(const QPoint &pos);
+    void SlotMenu(int slot, const QPoint &pos);
     void Run(void (TEditActions::*action)());
     void ShowMenu(QWidget *owner, QMenu &menu, const QPoint &pos);
     void AddUndoRedo(QMenu &menu, const QLineEdit *edit);
