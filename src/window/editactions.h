@@ -1,12 +1,10 @@
 #pragma once
 
-#include "recordcodec.h"
-
 #include <QObject>
 #include <QString>
 
-#include <string>
-
+class QEvent;
+class QKeySequence;
 class QLineEdit;
 class QMenu;
 class QPoint;
