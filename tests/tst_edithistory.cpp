@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "recordcodec.h"
 #include "recordedits.h"
+#include "support/testsupport.h"
 
 #include <QTest>
 
@@ -33,17 +34,9 @@ std::vector<std::string> RecordValues(int seed, int count = 52)
     return values;
 }
 
-std::string Join(const std::vector<std::string> &values, const std::string &sep = " ")
-{
-    std::string line;
-    for (const std::string &value : values)
-        line += (line.empty() ? "" : sep) + value;
-    return line;
-}
-
 std::string Record(int seed, int count = 52)
 {
-    return Join(RecordValues(seed, count));
+    return Join(RecordValues(seed, count), " ");
 }
 
 // A file's shapes: a header, blank lines, comments between weathers, a
@@ -245,11 +238,11 @@ void TestEditHistory::pasteRecord_data()
                                << QByteArray("Clipboard: needs 48 to 52 values, not 47");
     std::vector<std::string> letters = RecordValues(7);
     letters[10] = "1o";
-    QTest::newRow("letters in a colour") << 0 << 2 << Bytes(Join(letters)) << QByteArray()
+    QTest::newRow("letters in a colour") << 0 << 2 << Bytes(Join(letters, " ")) << QByteArray()
                                          << QByteArray("Clipboard's Sky Top: needs whole numbers");
     letters = RecordValues(7);
     letters[51] = "0,5";
-    QTest::newRow("letters in a value") << 0 << 2 << Bytes(Join(letters)) << QByteArray()
+    QTest::newRow("letters in a value") << 0 << 2 << Bytes(Join(letters, " ")) << QByteArray()
                                         << QByteArray("Clipboard's Cloud Alpha: needs numbers");
     QTest::newRow("three cloud alphas before values after the 52nd")
         << 1 << 3 << Bytes(Record(7, 51)) << QByteArray()

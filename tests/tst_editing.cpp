@@ -2,153 +2,20 @@
 // them: shortcuts and context menus on the real form, the clipboard as plain
 // text, the saved file's bytes as the oracle.
 
-#include "colourswatch.h"
-#include "cycledocument.h"
-#include "recordcodec.h"
-#include "timecycleform.h"
+#include "support/formfixture.h"
 
-#include <QApplication>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QtTest>
 
-#include <deque>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr int DialogTimeout = 60000;
-
-using Answer = std::function<void(QWidget *)>;
-
-// Answers the modal dialogs that appear, in order, each from inside the event
-// loop of its own exec(); one nobody expected is recorded and cancelled.
-class Modals : public QObject {
-public:
-    Modals()
-    {
-        connect(&Poll, &QTimer::timeout, this, &Modals::Check);
-        Poll.start(10);
-    }
-
-    void Expect(Answer answer) { Pending.push_back(std::move(answer)); }
-
-    bool Settle(QString *why)
-    {
-        const bool came = QTest::qWaitFor([this] { return Pending.empty(); }, DialogTimeout);
-        QStringList problems = Unexpected;
-        if (!came)
-            problems << QStringLiteral("%1 expected dialog(s) never appeared").arg(Pending.size());
-        Unexpected.clear();
-        Pending.clear();
-        *why = problems.join(QStringLiteral("; "));
-        return problems.isEmpty();
-    }
-
-private:
-    void Check()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible())
-            return;
-        auto *dialog = qobject_cast<QDialog *>(modal);
-        if (Pending.empty()) {
-            const auto *box = qobject_cast<QMessageBox *>(modal);
-            Unexpected << QStringLiteral("unexpected %1 \"%2\"")
-                              .arg(QString::fromLatin1(modal->metaObject()->className()),
-                                   box != nullptr ? box->text() : modal->windowTitle());
-        } else {
-            const Answer answer = std::move(Pending.front());
-            Pending.pop_front();
-            answer(modal);
-        }
-        if (dialog != nullptr && dialog->isVisible())
-            dialog->reject();
-    }
-
-    QTimer Poll;
-    std::deque<Answer> Pending;
-    QStringList Unexpected;
-};
-
-Answer ConfirmFile(const QString &path)
-{
-    return [=](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        QVERIFY(dialog != nullptr);
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(edit != nullptr);
-        dialog->selectFile(path);
-        edit->setText(path);
-        QTest::keyClick(edit, Qt::Key_Return);
-        QVERIFY(!dialog->isVisible());
-    };
-}
-
-Answer ErrorBox(const QString &text)
-{
-    return [=](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        QVERIFY(box != nullptr);
-        QCOMPARE(box->icon(), QMessageBox::Critical);
-        QCOMPARE(box->text(), text);
-        box->button(QMessageBox::Ok)->click();
-    };
-}
-
-Answer PickColour(const QColor &colour)
-{
-    return [=](QWidget *modal) {
-        auto *dialog = qobject_cast<QColorDialog *>(modal);
-        QVERIFY(dialog != nullptr);
-        dialog->setCurrentColor(colour);
-        dialog->accept();
-    };
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The 52 values of the fixture record on data line d, distinct from record to
-// record, every colour component within 0..255.
-std::vector<std::string> RecordFields(int d)
-{
-    std::vector<std::string> fields;
-    for (int n = 1; n <= 52; ++n)
-        fields.push_back(std::to_string((d * 7 + n) % 250));
-    return fields;
-}
-
-std::string Join(const std::vector<std::string> &fields, const std::string &separator)
-{
-    std::string line;
-    for (const std::string &field : fields)
-        line += (line.empty() ? "" : separator) + field;
-    return line;
-}
 
 QList<QByteArray> Lines(const QByteArray &bytes)
 {
@@ -192,13 +59,10 @@ constexpr int SevenPM = 6;
 
 } // namespace
 
-class TestEditing : public QObject {
+class TestEditing : public FormTest {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void copyRecordPasteAtAnotherTime();
     void copyWeatherOntoAnother();
     void applyToDay_data();
@@ -209,84 +73,37 @@ private slots:
     void undoInEditBoxIsTheTyping();
 
 private:
-    // A header, then 3 weathers of 8 records under comment lines; the first
-    // record is indented and spaced with tabs and runs of blanks.
-    static QByteArray FixtureBytes();
-    // Line index of the record in the fixture file.
-    static int LineOf(int weather, int time) { return 1 + weather * 9 + time; }
-    bool Start();
-    bool Settle();
+    // Data line of a record in the fixture.
+    static int Data(int weather, int time) { return weather * 8 + time - 1; }
+    static int LineOf(int weather, int time) { return FormTest::LineOf(Data(weather, time)); }
+    // The fixture record's Far Clip.
+    static QString FarClipOf(int weather, int time)
+    {
+        return QString::fromStdString(RecordFields(Data(weather, time)).at(27));
+    }
+    // The record's line as copied: the fixture's own line, single-spaced.
+    static QByteArray Copied(int weather, int time)
+    {
+        return Values(
+                   QByteArray::fromStdString(FixtureLines()[static_cast<std::size_t>(LineOf(weather, time))]))
+            .join(' ');
+    }
+    bool StartOnFixture();
     bool Save();
     void Choose(int weather, int time);
     // Opens the control's context menu as a right click does and picks the
     // entry, noting what the menu offered (entries without their access
     // letters, disabled ones in brackets); with no entry, only looks.
     bool PickFromMenu(QWidget *control, const QString &entry, QStringList *offered = nullptr);
-    template <typename T> T *Control(const char *name) const
-    {
-        return Form->findChild<T *>(QString::fromLatin1(name));
-    }
-    bool Modified() const { return !Control<QLabel>("ModifiedText")->isHidden(); }
+    bool Modified() { return !Control<QLabel>("ModifiedText")->isHidden(); }
 
-    std::unique_ptr<QTemporaryDir> Dir;
-    std::unique_ptr<Modals> Dialogs;
-    std::unique_ptr<TTimeCycleForm> Form;
-    QString Fixture;
     QByteArray Loaded;
 };
 
-QByteArray TestEditing::FixtureBytes()
+bool TestEditing::StartOnFixture()
 {
-    QByteArray bytes = "// fixture\r\n";
-    for (int d = 0; d < 24; ++d) {
-        if (d % 8 == 0)
-            bytes += "//////// weather " + QByteArray::number(d / 8) + "\r\n";
-        const std::vector<std::string> fields = RecordFields(d);
-        bytes += QByteArray::fromStdString(d == 0 ? "\t  " + Join(fields, " \t ") + "  " : Join(fields, " "))
-                 + "\r\n";
-    }
-    return bytes;
-}
-
-void TestEditing::init()
-{
-    Dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(Dir->isValid());
-    Dialogs = std::make_unique<Modals>();
-    Fixture = Dir->filePath(QStringLiteral("timecyc.dat"));
     Loaded = FixtureBytes();
-    QVERIFY(WriteFile(Fixture, Loaded));
-    Form = std::make_unique<TTimeCycleForm>();
-    QVERIFY(Start());
-}
-
-void TestEditing::cleanup()
-{
-    Form.reset();
-    QString why;
-    const bool settled = Dialogs->Settle(&why);
-    Dialogs.reset();
-    Dir.reset();
-    QVERIFY2(settled, qPrintable(why));
-}
-
-bool TestEditing::Start()
-{
-    Dialogs->Expect(ConfirmFile(Fixture));
-    Form->show();
-    if (!QTest::qWaitForWindowExposed(Form.get(), DialogTimeout))
-        return false;
-    Form->activateWindow();
-    return QTest::qWaitForWindowActive(Form.get(), DialogTimeout) && Settle();
-}
-
-bool TestEditing::Settle()
-{
-    QString why;
-    if (Dialogs->Settle(&why))
-        return true;
-    qWarning("%s", qPrintable(why));
-    return false;
+    return Start(ConfirmFile(Fixture));
 }
 
 bool TestEditing::Save()
@@ -296,15 +113,15 @@ bool TestEditing::Save()
 }
 
 // As the user chooses from a list: the record on show is written back first.
+// Both lists move before the choice counts, so no record between the two is
+// shown on the way.
 void TestEditing::Choose(int weather, int time)
 {
-    for (auto [list, row] : {std::pair{Control<QComboBox>("WComboBox"), weather},
-                             std::pair{Control<QComboBox>("TimeComboBox"), time - 1}}) {
-        if (list->currentIndex() == row)
-            continue;
-        list->setCurrentIndex(row);
-        emit list->activated(row);
-    }
+    auto *weathers = Control<QComboBox>("WComboBox");
+    auto *times = Control<QComboBox>("TimeComboBox");
+    weathers->setCurrentIndex(weather);
+    times->setCurrentIndex(time - 1);
+    emit times->activated(time - 1);
     QVERIFY(Settle());
 }
 
@@ -348,21 +165,23 @@ bool TestEditing::PickFromMenu(QWidget *control, const QString &entry, QStringLi
 // second by the shortcut and into the file as the same values.
 void TestEditing::copyRecordPasteAtAnotherTime()
 {
+    QVERIFY(StartOnFixture());
     auto *times = Control<QComboBox>("TimeComboBox");
     Choose(0, Midday);
     QStringList offered;
     QVERIFY(PickFromMenu(times, QStringLiteral("Copy record"), &offered));
     QCOMPARE(offered, QStringList({QStringLiteral("Copy record"), QStringLiteral("Paste record"),
                                    QStringLiteral("[Undo]"), QStringLiteral("[Redo]")}));
-    const QByteArray midday = QByteArray::fromStdString(Join(RecordFields(4), " "));
+    const QByteArray midday = Copied(0, Midday);
     QCOMPARE(QGuiApplication::clipboard()->text().toLatin1(), midday);
 
-    // The indented, tab-spaced record copies as its values, single-spaced.
+    // The indented, tab-spaced record copies as the document holds its
+    // values (Amb's green 256 too), single-spaced.
     Choose(0, Midnight);
     times->setFocus();
     QTest::keyClick(times, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text().toLatin1(),
-             QByteArray::fromStdString(Join(RecordFields(0), " ")));
+    QCOMPARE(QGuiApplication::clipboard()->text().toLatin1(), Copied(0, Midnight));
+    QVERIFY(Copied(0, Midnight).startsWith(QByteArray::fromStdString(RecordFields(0).front()) + " 256 "));
 
     QGuiApplication::clipboard()->setText(QString::fromLatin1(midday));
     Choose(1, SevenPM);
@@ -370,7 +189,7 @@ void TestEditing::copyRecordPasteAtAnotherTime()
     QTest::keyClick(times, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(Settle());
     QVERIFY(Modified());
-    QCOMPARE(Control<QLineEdit>("Edit7")->text(), QString::fromStdString(RecordFields(4)[27]));
+    QCOMPARE(Control<QLineEdit>("Edit7")->text(), FarClipOf(0, Midday));
     QVERIFY(Save());
     const QByteArray saved = ReadFile(Fixture);
     QCOMPARE(ChangedLines(Loaded, saved), QList<int>{LineOf(1, SevenPM)});
@@ -382,18 +201,19 @@ void TestEditing::copyRecordPasteAtAnotherTime()
 // menu, in one step.
 void TestEditing::copyWeatherOntoAnother()
 {
+    QVERIFY(StartOnFixture());
     Choose(2, Midday);
     QTest::keyClick(Control<QComboBox>("WComboBox"), Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     QByteArray weather;
     for (int time = 1; time <= 8; ++time)
-        weather += QByteArray::fromStdString(Join(RecordFields(16 + time - 1), " ")) + '\n';
+        weather += Copied(2, time) + '\n';
     QCOMPARE(QGuiApplication::clipboard()->text().toLatin1(), weather);
 
     Choose(0, SevenPM);
     QVERIFY(PickFromMenu(Control<QComboBox>("WComboBox"), QStringLiteral("Paste weather")));
     QVERIFY(Modified());
     // The record on show is the pasted one.
-    QCOMPARE(Control<QLineEdit>("Edit7")->text(), QString::fromStdString(RecordFields(16 + SevenPM - 1)[27]));
+    QCOMPARE(Control<QLineEdit>("Edit7")->text(), FarClipOf(2, SevenPM));
     QStringList offered;
     QVERIFY(PickFromMenu(Control<QComboBox>("WComboBox"), QString(), &offered));
     QVERIFY2(offered.contains(QStringLiteral("Undo paste of EXTRASUNNY_LA")), qPrintable(offered.join(u',')));
@@ -404,50 +224,66 @@ void TestEditing::copyWeatherOntoAnother()
         expected << LineOf(0, time);
     QCOMPARE(ChangedLines(Loaded, saved), expected);
     for (int time = 1; time <= 8; ++time)
-        QCOMPARE(Lines(saved)[LineOf(0, time)], Lines(weather)[time - 1]);
+        QCOMPARE(Lines(saved)[LineOf(0, time)], Copied(2, time));
 }
 
 void TestEditing::applyToDay_data()
 {
+    QTest::addColumn<int>("weather");
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("firstField");
     QTest::addColumn<QList<QByteArray>>("values");
+    QTest::addColumn<QString>("refusal");
 
-    QTest::newRow("Far Clip") << "Edit7" << 28 << QList<QByteArray>{"1234.5"};
-    QTest::newRow("Sky Top") << "Panel4" << 10 << QList<QByteArray>{"1", "2", "3"};
+    QTest::newRow("Far Clip") << 2 << "Edit7" << 28 << QList<QByteArray>{"1234.5"} << QString();
+    QTest::newRow("Sky Top") << 2 << "Panel4" << 10 << QList<QByteArray>{"1", "2", "3"} << QString();
+    // Its Midnight has a colour that is not a number: it cannot be rewritten.
+    QTest::newRow("a record that cannot be read")
+        << 1 << "Edit7" << 28 << QList<QByteArray>{"900"}
+        << "Record SUNNY_LA / Midnight could not be read in full: 'abc' is not a valid integer value.";
 }
 
 // The control's value goes into every record of the weather on show in one
 // step; nothing else in the file changes.
 void TestEditing::applyToDay()
 {
+    QFETCH(int, weather);
     QFETCH(QString, control);
     QFETCH(int, firstField);
     QFETCH(QList<QByteArray>, values);
+    QFETCH(QString, refusal);
 
-    Choose(1, SevenPM);
+    QVERIFY(StartOnFixture());
+    Choose(weather, SevenPM);
     auto *widget = Form->findChild<QWidget *>(control);
+    QVERIFY(widget != nullptr);
     if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
         edit->selectAll();
         QTest::keyClicks(edit, QString::fromLatin1(values.front()));
     } else {
-        Dialogs->Expect(PickColour(QColor(values[0].toInt(), values[1].toInt(), values[2].toInt())));
+        QColor offered;
+        Dialogs->Expect(
+            PickColour(QColor(values[0].toInt(), values[1].toInt(), values[2].toInt()), &offered));
         QTest::mouseClick(widget, Qt::LeftButton);
         QVERIFY(Settle());
     }
-    QVERIFY(PickFromMenu(widget, QStringLiteral("Apply to every time of SUNNY_LA")));
+    if (!refusal.isEmpty())
+        Dialogs->Expect(ErrorBox(refusal));
+    QVERIFY(
+        PickFromMenu(widget, QStringLiteral("Apply to every time of ")
+                                 + QString::fromLatin1(WeatherTable.at(static_cast<std::size_t>(weather)))));
+    // The typed value stays in the record on show, to be written back there.
     QVERIFY(Save());
     const QByteArray saved = ReadFile(Fixture);
     QList<int> expected;
-    for (int time = 1; time <= 8; ++time)
-        expected << LineOf(1, time);
+    for (int time = refusal.isEmpty() ? 1 : SevenPM; time <= (refusal.isEmpty() ? 8 : SevenPM); ++time)
+        expected << LineOf(weather, time);
     QCOMPARE(ChangedLines(Loaded, saved), expected);
-    for (int time = 1; time <= 8; ++time) {
-        const QList<QByteArray> before = Values(Lines(Loaded)[LineOf(1, time)]);
-        QList<QByteArray> after = Values(Lines(saved)[LineOf(1, time)]);
+    for (const int line : expected) {
+        const QList<QByteArray> before = Values(Lines(Loaded)[line]);
+        QList<QByteArray> after = Values(Lines(saved)[line]);
         QCOMPARE(after.mid(firstField - 1, values.size()), values);
-        after.replace(firstField - 1, before[firstField - 1]);
-        for (qsizetype n = 1; n < values.size(); ++n)
+        for (qsizetype n = 0; n < values.size(); ++n)
             after.replace(firstField - 1 + n, before[firstField - 1 + n]);
         QCOMPARE(after, before);
     }
@@ -471,6 +307,10 @@ void TestEditing::refusedPaste_data()
     letters.replace(letters.lastIndexOf(u' '), 10, QStringLiteral(" 0,5"));
     QTest::newRow("record: letters in a value")
         << "record" << letters << "Clipboard's Cloud Alpha: needs numbers.";
+    QString colour = record;
+    colour.replace(0, colour.indexOf(u' '), QStringLiteral("red"));
+    QTest::newRow("record: letters in a colour")
+        << "record" << colour << "Clipboard's Amb: needs whole numbers.";
     QTest::newRow("record: a weather")
         << "record" << record + u'\n' + record << "Clipboard: needs one line, not 2.";
     QTest::newRow("record: beyond bytes") << "record" << record + QStringLiteral(" \u2600")
@@ -478,6 +318,14 @@ void TestEditing::refusedPaste_data()
     QTest::newRow("weather: one record") << "weather" << record << "Clipboard: needs 8 lines, not 1.";
     QTest::newRow("weather: letters")
         << "weather" << QStringLiteral("a\nb\nc") << "Clipboard: needs 8 lines of 48 to 52 numbers.";
+    // The fixture's 5AM has a Sun Size that is not a number; the record it
+    // would replace holds another value there.
+    QString weather;
+    const std::vector<std::string> lines = FixtureLines();
+    for (int time = 1; time <= 8; ++time)
+        weather += QString::fromLatin1(lines[static_cast<std::size_t>(FormTest::LineOf(time - 1))]) + u'\n';
+    QTest::newRow("weather: a value that is not a number")
+        << "weather" << weather << QStringLiteral("Clipboard's 5AM Sun Size: needs a number.");
 }
 
 // Text the paste cannot take changes nothing: the controls, Modified and the
@@ -488,7 +336,8 @@ void TestEditing::refusedPaste()
     QFETCH(QString, text);
     QFETCH(QString, message);
 
-    Choose(1, Midday);
+    QVERIFY(StartOnFixture());
+    Choose(2, Midday);
     const QString farClip = Control<QLineEdit>("Edit7")->text();
     QGuiApplication::clipboard()->setText(text);
     Dialogs->Expect(ErrorBox(message));
@@ -508,29 +357,30 @@ void TestEditing::refusedPaste()
 // walk them, show the record they restore, and Modified follows the file.
 void TestEditing::undoAndRedo()
 {
+    QVERIFY(StartOnFixture());
+    auto *weathers = Control<QComboBox>("WComboBox");
     auto *times = Control<QComboBox>("TimeComboBox");
     auto *farClip = Control<QLineEdit>("Edit7");
 
     // A write-back.
-    Choose(0, Midnight);
+    Choose(2, Midnight);
     farClip->selectAll();
     QTest::keyClicks(farClip, QStringLiteral("77"));
-    Choose(0, Midday);
-    // A weather paste.
-    QGuiApplication::clipboard()->setText(QString());
-    QTest::keyClick(times, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     Choose(2, Midday);
-    QVERIFY(PickFromMenu(Control<QComboBox>("WComboBox"), QStringLiteral("Paste weather")));
+    // A weather paste, of the weather just edited.
+    QTest::keyClick(times, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    Choose(0, Midday);
+    QVERIFY(PickFromMenu(weathers, QStringLiteral("Paste weather")));
     // An apply-to-day, of a value typed just before.
-    Choose(1, SevenPM);
+    Choose(2, SevenPM);
     farClip->selectAll();
     QTest::keyClicks(farClip, QStringLiteral("5e2"));
-    QVERIFY(PickFromMenu(farClip, QStringLiteral("Apply to every time of SUNNY_LA")));
+    QVERIFY(PickFromMenu(farClip, QStringLiteral("Apply to every time of EXTRASUNNY_SMOG_LA")));
     QVERIFY(Modified());
 
     QStringList offered;
     QVERIFY(PickFromMenu(times, QString(), &offered));
-    QVERIFY2(offered.contains(QStringLiteral("Undo Far Clip for every time of SUNNY_LA"))
+    QVERIFY2(offered.contains(QStringLiteral("Undo Far Clip for every time of EXTRASUNNY_SMOG_LA"))
                  && offered.contains(QStringLiteral("[Redo]")),
              qPrintable(offered.join(u',')));
 
@@ -538,20 +388,20 @@ void TestEditing::undoAndRedo()
     QTest::keyClick(times, Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(Settle());
     QVERIFY(Modified());
-    QCOMPARE(farClip->text(), QString::fromStdString(RecordFields(8 + SevenPM - 1)[27]));
+    QCOMPARE(farClip->text(), FarClipOf(2, SevenPM));
     QTest::keyClick(times, Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(Settle());
-    QCOMPARE(Control<QComboBox>("WComboBox")->currentIndex(), 2);
+    QCOMPARE(weathers->currentIndex(), 0);
     offered.clear();
     QVERIFY(PickFromMenu(times, QString(), &offered));
-    QVERIFY2(offered.contains(QStringLiteral("Undo edit of EXTRASUNNY_LA / Midnight"))
-                 && offered.contains(QStringLiteral("Redo paste of EXTRASUNNY_SMOG_LA")),
+    QVERIFY2(offered.contains(QStringLiteral("Undo edit of EXTRASUNNY_SMOG_LA / Midnight"))
+                 && offered.contains(QStringLiteral("Redo paste of EXTRASUNNY_LA")),
              qPrintable(offered.join(u',')));
-    QVERIFY(PickFromMenu(times, QStringLiteral("Undo edit of EXTRASUNNY_LA / Midnight")));
+    QVERIFY(PickFromMenu(times, QStringLiteral("Undo edit of EXTRASUNNY_SMOG_LA / Midnight")));
     // The undone record is on show, and the document is the file again.
-    QCOMPARE(Control<QComboBox>("WComboBox")->currentIndex(), 0);
+    QCOMPARE(weathers->currentIndex(), 2);
     QCOMPARE(times->currentIndex(), Midnight - 1);
-    QCOMPARE(farClip->text(), QString::fromStdString(RecordFields(0)[27]));
+    QCOMPARE(farClip->text(), FarClipOf(2, Midnight));
     QVERIFY(!Modified());
     QVERIFY(Save());
     QCOMPARE(ReadFile(Fixture), Loaded);
@@ -566,16 +416,15 @@ void TestEditing::undoAndRedo()
     QCOMPARE(farClip->text(), QStringLiteral("5e2"));
     QVERIFY(Save());
     const QByteArray edited = ReadFile(Fixture);
-    QList<int> expected{LineOf(0, Midnight)};
-    for (int weather : {1, 2}) {
+    QList<int> expected;
+    for (int weather : {0, 2}) {
         for (int time = 1; time <= 8; ++time)
             expected << LineOf(weather, time);
     }
     QCOMPARE(ChangedLines(Loaded, edited), expected);
     QCOMPARE(Values(Lines(edited)[LineOf(0, Midnight)])[27], QByteArray("77"));
-    QCOMPARE(Values(Lines(edited)[LineOf(1, Midnight)])[27], QByteArray("5e2"));
-    QCOMPARE(Lines(edited)[LineOf(2, Midday)],
-             QByteArray::fromStdString(Join(RecordFields(Midday - 1), " ")));
+    QCOMPARE(Lines(edited)[LineOf(0, Midday)], Copied(2, Midday));
+    QCOMPARE(Values(Lines(edited)[LineOf(2, Midnight)])[27], QByteArray("5e2"));
 
     // Undoing after a save makes the document differ from the file; redoing
     // makes it the same again.
@@ -589,12 +438,13 @@ void TestEditing::undoAndRedo()
 // it undoes the document's last step.
 void TestEditing::undoInEditBoxIsTheTyping()
 {
-    Choose(1, Midday);
+    QVERIFY(StartOnFixture());
+    Choose(2, Midday);
     auto *farClip = Control<QLineEdit>("Edit7");
     const QString own = farClip->text();
     farClip->selectAll();
     QTest::keyClicks(farClip, QStringLiteral("640"));
-    QVERIFY(PickFromMenu(farClip, QStringLiteral("Apply to every time of SUNNY_LA")));
+    QVERIFY(PickFromMenu(farClip, QStringLiteral("Apply to every time of EXTRASUNNY_SMOG_LA")));
 
     auto *fogStart = Control<QLineEdit>("Edit8");
     const QString fog = fogStart->text();
@@ -614,20 +464,6 @@ void TestEditing::undoInEditBoxIsTheTyping()
     QCOMPARE(ReadFile(Fixture), Loaded);
 }
 
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QTemporaryDir settings;
-    if (!settings.isValid())
-        qFatal("no folder for the settings");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
-    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    QApplication app(argc, argv);
-    TestEditing test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUORVANE_FORM_TEST_MAIN(TestEditing)
 
 #include "tst_editing.moc"
