@@ -52,3 +52,10 @@ public:
 private:
     int Row;
 };
+
+// An edit refused as a whole: pasted text that is not what the paste needs, or
+// a record the file does not have. Nothing has changed when it is thrown.
+class EditError : public QuorvaneError {
+public:
+    using QuorvaneError::QuorvaneError;
+};

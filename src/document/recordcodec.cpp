@@ -253,19 +253,15 @@ bool SameRecord(const SlotValues &a, const SlotValues &b)
     return true;
 }
 
-WriteBackResult WriteBackRecord(CycleDocument &doc, int weather, int time, const SlotValues &slots)
+std::optional<std::string> RewriteRecordLine(const std::string &line, const SlotValues &slots)
 {
-    const std::optional<int> index = doc.FindRecordLine(weather, time);
-    if (!index)
-        return WriteBackResult::NoRecord;
     std::string encoded = EncodeRecord(slots);
     // A record that was only looked at keeps its layout (indent, tabs,
     // columns) and its spelling of each value ("256", "$1F", "+5").
-    const std::string current = doc.GetRecordLine(weather, time);
-    if (EncodedValuesOf(current) == encoded)
-        return WriteBackResult::Unchanged;
-    CheckChangedValues(current, slots);
-    if (std::string extra = ExtraValues(current); !extra.empty()) {
+    if (EncodedValuesOf(line) == encoded)
+        return std::nullopt;
+    CheckChangedValues(line, slots);
+    if (std::string extra = ExtraValues(line); !extra.empty()) {
         // Behind a short group the values after the 52nd would move into it
         // and be dropped by the next write-back.
         const RecordSlot &group = SlotTable.back();
@@ -275,6 +271,17 @@ WriteBackResult WriteBackRecord(CycleDocument &doc, int weather, int time, const
                                   static_cast<int>(SlotTable.size() - 1));
         encoded += ' ' + extra;
     }
-    doc.ReplaceRecordLine(*index, encoded);
+    return encoded;
+}
+
+WriteBackResult WriteBackRecord(CycleDocument &doc, int weather, int time, const SlotValues &slots)
+{
+    const std::optional<int> index = doc.FindRecordLine(weather, time);
+    if (!index)
+        return WriteBackResult::NoRecord;
+    std::optional<std::string> line = RewriteRecordLine(doc.GetRecordLine(weather, time), slots);
+    if (!line)
+        return WriteBackResult::Unchanged;
+    doc.ReplaceRecordLine(*index, *line);
     return WriteBackResult::Rewritten;
 }

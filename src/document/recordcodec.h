@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -66,3 +67,8 @@ enum class WriteBackResult {
 // that differs from the one the line holds in its place must be a number, or
 // FieldValueError is thrown. A refused write-back changes nothing.
 WriteBackResult WriteBackRecord(CycleDocument &doc, int weather, int time, const SlotValues &slots);
+
+// The line WriteBackRecord puts in place of a record's line (collapsed, as
+// GetRecordLine gives it) for the slots, with the same refusals; nothing when
+// the line's own values encode as the slots do.
+std::optional<std::string> RewriteRecordLine(const std::string &line, const SlotValues &slots);

@@ -12,8 +12,8 @@
 // them, and the controls' values as they stand.
 class TModifiedState {
 public:
-    // Set when a write-back rewrote a line; cleared when the file was loaded
-    // or saved to its own name.
+    // Whether the document's lines differ from those the file held when it
+    // was loaded or last saved to its own name, as its edit history tells.
     void SetDocumentChanged(bool changed) { Changed = changed; }
     [[nodiscard]] bool DocumentChanged() const { return Changed; }
 

@@ -2,12 +2,14 @@
 
 #include "colourswatch.h"
 #include "dropdowncombo.h"
+#include "editactions.h"
 #include "errorbox.h"
 #include "errors.h"
 #include "fileaccess.h"
 #include "filedialogs.h"
 #include "formfont.h"
 #include "platformdialogs.h"
+#include "recordedits.h"
 #include "slotcontrols.h"
 #include "statustexts.h"
 #include "ui_timecycleform.h"
@@ -90,6 +92,7 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     ColorDlg.setOption(QColorDialog::DontUseNativeDialog, !UsePlatformDialogs());
 
     BindEvents();
+    Edits = new TEditActions(*this);
 }
 
 TTimeCycleForm::~TTimeCycleForm() = default;
@@ -130,8 +133,13 @@ void TTimeCycleForm::BindEvents()
 
 bool TTimeCycleForm::Guard(void (TTimeCycleForm::*handler)())
 {
+    return Guard([this, handler] { (this->*handler)(); });
+}
+
+bool TTimeCycleForm::Guard(const std::function<void()> &handler)
+{
     try {
-        (this->*handler)();
+        handler();
         return true;
     } catch (const std::exception &error) {
         ShowErrorBox(this, QString::fromLatin1(ApplicationTitle), error);
@@ -168,6 +176,7 @@ void TTimeCycleForm::setVisible(bool visible)
 void TTimeCycleForm::FormShow()
 {
     Doc = CycleDocument();
+    History.Clear();
     SetShown(std::nullopt, std::nullopt);
     const std::optional<QString> path = RunFileDialog(OpenDialog1, OpenFileName);
     // A cancelled dialog leaves no name; the load reports that as it reports
@@ -213,7 +222,7 @@ void TTimeCycleForm::Button2Click()
 {
     TimeComboBoxDropDown();
     Doc.SaveLines(Doc.CycleFileName);
-    Modified.SetDocumentChanged(false);
+    History.MarkSaved();
     UpdateModified();
     Status->Show(QStringLiteral("Saved ") + TStatusTexts::FileStatus(Doc));
 }
@@ -257,7 +266,7 @@ void TTimeCycleForm::LoadDocument(const QString &path)
     // Values on show belong to the old lines; they must not be written into
     // the new ones.
     SetShown(std::nullopt, std::nullopt);
-    Modified.SetDocumentChanged(false);
+    History.Clear();
     UpdateModified();
     Status->Show(TStatusTexts::FileStatus(Doc));
 }
@@ -302,8 +311,9 @@ void TTimeCycleForm::WriteBack()
     if (!Shown)
         return;
     SlotValues values = SlotControls->Values();
-    if (WriteBackRecord(Doc, Shown->Weather, Shown->Time, values) == WriteBackResult::Rewritten) {
-        Modified.SetDocumentChanged(true);
+    // Each write-back that changes the line is a step of its own to undo.
+    if (std::optional<EditStep> step = WriteBackStep(Doc, Shown->Weather, Shown->Time, values)) {
+        History.Apply(Doc, std::move(*step));
         // The controls now hold what the record holds.
         Modified.SetShownValues(std::move(values));
     }
@@ -320,5 +330,6 @@ void TTimeCycleForm::UpdateModified()
 {
     int unfit = -1;
     const SlotValues controls = SlotControls->Values(unfit);
+    Modified.SetDocumentChanged(!History.MatchesFile(Doc));
     Status->ShowModified(Modified.Update(controls, unfit < 0));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cycledocument.h"
+#include "edithistory.h"
 #include "modifiedstate.h"
 
 #include <QColor>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,6 +18,7 @@ namespace Ui {
 class TTimeCycleForm;
 }
 
+class TEditActions;
 class TSlotControls;
 class TStatusTexts;
 
@@ -57,9 +60,10 @@ public:
     void Button3Click();
 
     [[nodiscard]] const CycleDocument &Document() const { return Doc; }
-    // Whether Save would write something other than the file holds: a
-    // write-back has changed a line since the file was loaded or last saved
-    // to its own name, or a control holds a value the record on show does not.
+    // Whether Save would write something other than the file holds: the
+    // document's lines differ from those the file held when it was loaded or
+    // last saved to its own name, or a control holds a value the record on
+    // show does not.
     [[nodiscard]] bool IsModified() const { return Modified.IsModified(); }
     // The 25 slots' controls, for features that read or set the values on
     // show; they tell when the user edits one.
@@ -70,6 +74,10 @@ public:
     QColorDialog ColorDlg;
 
 private:
+    // Copy, paste, apply to every time, undo and redo work on the record on
+    // show and the document as the handlers do.
+    friend class TEditActions;
+
     struct RecordAddress {
         int Weather;
         int Time;
@@ -78,6 +86,7 @@ private:
     // Runs a handler; a failure ends it and shows in the error box. Returns
     // whether the handler ran to its end.
     bool Guard(void (TTimeCycleForm::*handler)());
+    bool Guard(const std::function<void()> &handler);
 
     void BindEvents();
     void PickColour(int swatch);
@@ -95,11 +104,15 @@ private:
     std::unique_ptr<TStatusTexts> Status;
 
     CycleDocument Doc;
+    // Every change of Doc's lines since the load, to undo and redo; it also
+    // tells whether they still match the file's.
+    EditHistory History;
     // The record whose values the controls hold; empty until one has decoded
     // in full, and again after a decode failed part-way.
     std::optional<RecordAddress> Shown;
     TModifiedState Modified;
     bool FormShown = false;
+    TEditActions *Edits = nullptr;
 
     QString OpenFileName = QStringLiteral("timecyc.dat");
     QString SaveFileName = QStringLiteral("timecyc.dat");
