@@ -26,8 +26,9 @@ const CycleDocument &Sample()
 SlotValues Decoded(const CycleDocument &doc)
 {
     SlotValues values;
-    DecodeRecord(doc.GetRecordLine(Weather, Time),
-                 [&values](int slot, const SlotValue &value) { values[static_cast<std::size_t>(slot)] = value; });
+    DecodeRecord(doc.GetRecordLine(Weather, Time), [&values](int slot, const SlotValue &value) {
+        values[static_cast<std::size_t>(slot)] = value;
+    });
     return values;
 }
 

@@ -122,8 +122,9 @@ private slots:
 void TestDayModel::slotsComeFromTheTable()
 {
     QCOMPARE(DayModel::ColourSlots().size(), std::size_t{12});
-    QCOMPARE(QString::fromLatin1(SlotTable[static_cast<std::size_t>(DayModel::ColourSlots()[SkyTop])].Caption),
-             QStringLiteral("Sky Top:"));
+    QCOMPARE(
+        QString::fromLatin1(SlotTable[static_cast<std::size_t>(DayModel::ColourSlots()[SkyTop])].Caption),
+        QStringLiteral("Sky Top:"));
     // Twelve single values and Cloud Alpha's four.
     const auto &series = DayModel::NumberSeries();
     QCOMPARE(series.size(), std::size_t{16});
@@ -176,7 +177,8 @@ void TestDayModel::colourBlending_data()
     QTest::newRow("23:00 blends 10PM with the next Midnight")
         << 23.0 << (Red(7, SkyTop) + Red(0, SkyTop)) / 2.0 << (Blue(7) + Blue(0)) / 2.0;
     QTest::newRow("a quarter of the way to 7PM")
-        << 13.75 << Red(4, SkyTop) + 0.25 * (Red(5, SkyTop) - Red(4, SkyTop)) << Blue(4) + 0.25 * (Blue(5) - Blue(4));
+        << 13.75 << Red(4, SkyTop) + 0.25 * (Red(5, SkyTop) - Red(4, SkyTop))
+        << Blue(4) + 0.25 * (Blue(5) - Blue(4));
 }
 
 void TestDayModel::colourBlending()
@@ -267,7 +269,8 @@ void TestDayModel::gaps()
 
     const DayModel second(fixture.Doc, 1);
     for (int t = 2; t < 8; ++t)
-        QCOMPARE(QString::fromStdString(second.Time(t).Gap), QStringLiteral("No record: the file has 10 records"));
+        QCOMPARE(QString::fromStdString(second.Time(t).Gap),
+                 QStringLiteral("No record: the file has 10 records"));
     QVERIFY(second.ColourAt(SkyTop, 5.0));
     QVERIFY(!second.ColourAt(SkyTop, 23.0));
     QVERIFY(second.ColourAt(SkyTop, 0.0));

@@ -77,7 +77,8 @@ DayModel::TimeValues FromSlots(const SlotValues &slots)
 {
     DayModel::TimeValues values;
     for (const int row : DayModel::ColourSlots())
-        values.Colours.push_back(FromColourValue(std::get<ColourValue>(slots[static_cast<std::size_t>(row)])));
+        values.Colours.push_back(
+            FromColourValue(std::get<ColourValue>(slots[static_cast<std::size_t>(row)])));
     for (const DayModel::Series &series : DayModel::NumberSeries()) {
         const std::vector<std::string_view> words =
             Words(std::get<std::string>(slots[static_cast<std::size_t>(series.Slot)]));
@@ -92,13 +93,15 @@ DayModel::TimeValues Decode(const CycleDocument &doc, int weather, int time)
     DayModel::TimeValues values;
     if (!doc.FindRecordLine(weather, time)) {
         const int count = doc.RecordCount();
-        values.Gap = "No record: the file has " + std::to_string(count) + (count == 1 ? " record" : " records");
+        values.Gap =
+            "No record: the file has " + std::to_string(count) + (count == 1 ? " record" : " records");
         return values;
     }
     SlotValues slots;
     try {
-        DecodeRecord(doc.GetRecordLine(weather, time),
-                     [&slots](int slot, const SlotValue &value) { slots[static_cast<std::size_t>(slot)] = value; });
+        DecodeRecord(doc.GetRecordLine(weather, time), [&slots](int slot, const SlotValue &value) {
+            slots[static_cast<std::size_t>(slot)] = value;
+        });
     } catch (const std::exception &error) {
         const auto *own = dynamic_cast<const QuorvaneError *>(&error);
         values.Gap = "Could not be read: " + (own != nullptr ? own->Message() : std::string(error.what()));

@@ -59,7 +59,7 @@ public:
     // decoded and holds nothing else; the text says why.
     struct TimeValues {
         std::string Gap;
-        std::vector<DayColour> Colours;              // one per colour slot
+        std::vector<DayColour> Colours;             // one per colour slot
         std::vector<std::optional<double>> Numbers; // one per series; empty when not a number
     };
 
