@@ -1,11 +1,15 @@
 // The day view's model built for one weather, from the loaded file and with
-// the record on show taken from the controls, against showing one record.
+// the record on show taken from the controls, against showing one record; and
+// painting the whole view once.
 
 #include "cycledocument.h"
 #include "daymodel.h"
+#include "dayview.h"
 #include "recordcodec.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 namespace {
 
@@ -68,10 +72,37 @@ void BM_DayFromControls(benchmark::State &state)
     }
 }
 
+// The whole view painted into an image at its natural size, at 1:1.
+void BM_PaintDay(benchmark::State &state)
+{
+    TDayChart chart;
+    chart.setDay(DayModel(Sample(), Weather));
+    chart.setShownTime(Time - 1);
+    chart.resize(chart.sizeHint());
+    for (auto _ : state) {
+        QImage picture = chart.picture(1.0);
+        benchmark::DoNotOptimize(picture);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_ShowRecord)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DayFromFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DayFromControls)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+BENCHMARK(BM_PaintDay)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    // Painting needs fonts, not a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -369,7 +369,8 @@ void TDayChart::PaintSky(QPainter &painter, qreal pixelRatio) const
             continue;
         for (int row = 0; row < rows; ++row) {
             const DayColour colour = Blend(*top, *bottom, (row + 0.5) / rows);
-            sky.setPixel(column, row, ToQColor(colour).rgb());
+            reinterpret_cast<QRgb *>(sky.scanLine(row))[column] =
+                qRgb(Round(colour.R), Round(colour.G), Round(colour.B));
         }
     }
     painter.drawImage(QRectF(rect), sky);
