@@ -579,7 +579,7 @@ QString TDayChart::ToolTipAt(QPoint point) const
         if (point.y() < rect.top() || point.y() > rect.bottom())
             continue;
         const Plot &shape = Plots().at(static_cast<std::size_t>(plot));
-        const QString caption = Caption(shape.Slot);
+        QString caption = Caption(shape.Slot);
         const std::optional<int> time = timeAt(point);
         if (inHours && time) {
             const DayModel::TimeValues &values = Day.Time(*time);
