@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -167,15 +168,20 @@ void TDayChart::UpdateMetrics()
         caption = std::max(caption, fm.horizontalAdvance(Caption(row)));
     // Room for a plot's lowest and highest value beside its caption.
     const int value = fm.horizontalAdvance(QStringLiteral("-0000.00"));
-    M.LabelWidth = caption + value + 2 * M.Margin;
+    M.TrackHeight = line + 4;
+    // The boxes and the frame of the time on show reach half a track to the
+    // left of Midnight; the values keep clear of them.
+    M.LabelWidth = caption + M.Margin + value + M.TrackHeight / 2 + 4;
     M.HeaderHeight = line + 10;
-    M.SkyHeight = 4 * line;
-    M.TrackHeight = line + 6;
-    M.PlotHeight = 2 * line + 10;
+    M.SkyHeight = 3 * line;
+    M.PlotHeight = 2 * line + 4;
     M.Gap = std::max(2, line / 5);
     M.AxisHeight = line + 6;
     // 5AM, 6AM and 7AM are an hour apart, and each name fits its hour.
-    M.MinHourWidth = std::max(fm.horizontalAdvance(QStringLiteral("10PM")) + 8, 2 * line);
+    M.MinHourWidth =
+        std::max({fm.horizontalAdvance(QStringLiteral("7AM")), fm.horizontalAdvance(QStringLiteral("7PM")),
+                  fm.horizontalAdvance(QStringLiteral("8PM"))})
+        + 6;
 }
 
 void TDayChart::changeEvent(QEvent *event)
@@ -262,7 +268,7 @@ std::optional<int> TDayChart::timeAt(QPoint point) const
 
 QSize TDayChart::sizeHint() const
 {
-    const int hour = M.MinHourWidth * 4 / 3;
+    const int hour = M.MinHourWidth + 4;
     return {M.LabelWidth + 2 * M.Margin + M.TrackHeight / 2 + 24 * hour, ContentHeight()};
 }
 
@@ -444,7 +450,8 @@ void TDayChart::PaintPlot(QPainter &painter, int plot) const
             range->Highest = std::max(range->Highest, own->Highest);
         }
     }
-    const QRect valueColumn(M.Margin, rect.top() + 1, M.LabelWidth - M.Margin, rect.height() - 2);
+    const QRect valueColumn(M.Margin, rect.top() + 1, M.LabelWidth - M.TrackHeight / 2 - 4,
+                            rect.height() - 2);
     painter.setPen(palette().color(QPalette::WindowText));
     if (range) {
         painter.drawText(valueColumn, Qt::AlignRight | Qt::AlignTop, NumberText(range->Highest));
@@ -518,7 +525,8 @@ void TDayChart::PaintAxis(QPainter &painter) const
         painter.drawLine(x, top, x, top + (hour % 2 == 0 ? 4 : 2));
         if (hour % 2 != 0)
             continue;
-        const QString text = HourText(hour == 24 ? 0 : hour);
+        // The day ends at 24:00, the next Midnight.
+        const QString text = hour == 24 ? QStringLiteral("24:00") : HourText(hour);
         const int width = fm.horizontalAdvance(text);
         painter.drawText(x - width / 2, top + 5 + fm.ascent(), text);
     }
@@ -666,9 +674,24 @@ TDayView::TDayView(QWidget *parent)
     setDay(DayModel());
     // As large as the whole day wants, within the screen.
     QSize size = Chart->sizeHint() + QSize(Scroller->verticalScrollBar()->sizeHint().width(), 0);
-    if (const QScreen *screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    const QScreen *screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        resize(size);
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    size = size.boundedTo(room.size() * 9 / 10);
     resize(size);
+    // Beside the main window where the screen has room for it, otherwise as
+    // far to the right as it fits, so the lists stay in sight.
+    if (parent != nullptr) {
+        const QRect owner = parent->frameGeometry();
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        move(std::clamp(owner.right() + 1, room.left(),
+                        std::max(room.left(), room.right() + 1 - size.width())),
+             std::clamp(owner.top(), room.top(),
+                        std::max(room.top(), room.bottom() + 1 - size.height() - titleBar)));
+    }
 }
 
 void TDayView::setDay(const DayModel &day)
