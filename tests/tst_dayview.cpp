@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,6 +63,7 @@ private slots:
     void refusedWriteBackKeepsTime();
     void pictureHoldsEachTimesColour();
     void gapSaysWhy();
+    void savesPictureAsPng();
 
 private:
     // Opens the view by Ctrl+D on the form.
@@ -174,7 +176,12 @@ void TestDayView::followsTypedValueAndPickedColour()
     const QImage picture = view->picture();
     QCOMPARE(PixelAt(picture, view->chart()->timeBox(SkyTopColour, 0).center()), picked);
     const QRect sky = view->chart()->skyRect();
-    QCOMPARE(PixelAt(picture, QPointF(sky.left() + 0.5, sky.top() + 0.5)).green(), picked.green());
+    // Inside the border the sky has moved a pixel and a half towards Sky
+    // Bottom.
+    const QColor skyTop = PixelAt(picture, QPointF(sky.left() + 1.5, sky.top() + 1.5));
+    const double expected =
+        picked.green() + (FixtureColour(0, SkyTopColour + 1).green() - picked.green()) * 1.5 / sky.height();
+    QVERIFY2(std::abs(skyTop.green() - expected) <= 2, qPrintable(skyTop.name()));
 
     // Nothing was written back.
     QCOMPARE(LineOfRecord(0), before);
@@ -230,7 +237,9 @@ void TestDayView::refusedWriteBackKeepsTime()
     QCOMPARE(view->chart()->shownTime(), 0);
     QCOMPARE(LineOfRecord(0), before);
     QCOMPARE(fogSt->text(), QStringLiteral("abc"));
-    QVERIFY(fogSt->hasFocus());
+    // The user mends the value in the form, whose refused box has the focus.
+    QCOMPARE(Form->focusWidget(), fogSt);
+    QTRY_VERIFY_WITH_TIMEOUT(Form->isActiveWindow(), DialogTimeout);
 }
 
 void TestDayView::pictureHoldsEachTimesColour()
@@ -287,7 +296,8 @@ void TestDayView::gapSaysWhy()
     QHelpEvent help(QEvent::ToolTip, at, chart->mapToGlobal(at));
     QApplication::sendEvent(chart, &help);
     QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), DialogTimeout);
-    QCOMPARE(QToolTip::text(), QStringLiteral("Midnight: Could not be read: 'abc' is not a valid integer value"));
+    QCOMPARE(QToolTip::text(),
+             QStringLiteral("Midnight: Could not be read: 'abc' is not a valid integer value"));
     QToolTip::hideText();
     // The box holds no colour of its own, only the hatching.
     const QImage picture = view->picture();
@@ -295,6 +305,47 @@ void TestDayView::gapSaysWhy()
     const QColor mid = chart->palette().color(QPalette::Mid);
     const QColor found = PixelAt(picture, chart->timeBox(SkyTopColour, 0).center());
     QVERIFY2(found == base || found == mid, qPrintable(found.name()));
+}
+
+void TestDayView::savesPictureAsPng()
+{
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    TDayView *view = OpenView();
+    QVERIFY(view != nullptr);
+    TDayChart *chart = view->chart();
+    QCOMPARE(chart->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList entries;
+    QAction *save = nullptr;
+    for (QAction *action : chart->actions()) {
+        entries << action->text();
+        if (action->text().startsWith(QStringLiteral("&Save")))
+            save = action;
+    }
+    QCOMPARE(entries, QStringList({QStringLiteral("&Copy Picture"), QStringLiteral("&Save Picture As...")}));
+    QVERIFY(save != nullptr);
+
+    // A bare name gets the suffix.
+    QString offered;
+    Dialogs->Expect([&offered, this](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit != nullptr);
+        offered = edit->text();
+        dialog->setDirectory(Dir->path());
+        edit->setText(QStringLiteral("my day"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    save->trigger();
+    QVERIFY(Settle());
+    QCOMPARE(offered, QStringLiteral("Day EXTRASUNNY_LA.png"));
+    const QImage written(Dir->filePath(QStringLiteral("my day.png")));
+    QVERIFY(!written.isNull());
+    const QImage shown = view->picture();
+    QCOMPARE(written.size(), shown.size());
+    QCOMPARE(written.pixelColor(written.width() / 2, written.height() / 3),
+             shown.pixelColor(shown.width() / 2, shown.height() / 3));
 }
 
 QUORVANE_FORM_TEST_MAIN(TestDayView)
