@@ -177,6 +177,8 @@ void TDayChart::UpdateMetrics()
     M.PlotHeight = 2 * line + 4;
     M.Gap = std::max(2, line / 5);
     M.AxisHeight = line + 6;
+    // The last hour's name is centred on the next Midnight.
+    M.RightOverhang = std::max(M.TrackHeight / 2, fm.horizontalAdvance(QStringLiteral("24:00")) / 2 + 1);
     // 5AM, 6AM and 7AM are an hour apart, and each name fits its hour.
     M.MinHourWidth =
         std::max({fm.horizontalAdvance(QStringLiteral("7AM")), fm.horizontalAdvance(QStringLiteral("7PM")),
@@ -201,8 +203,8 @@ int TDayChart::ChartLeft() const
 
 int TDayChart::ChartRight() const
 {
-    // Half a box of room past the next Midnight.
-    return width() - M.Margin - M.TrackHeight / 2;
+    // Room past the next Midnight for half a box, or half its hour.
+    return width() - M.Margin - M.RightOverhang;
 }
 
 double TDayChart::hourX(double hour) const
@@ -269,12 +271,12 @@ std::optional<int> TDayChart::timeAt(QPoint point) const
 QSize TDayChart::sizeHint() const
 {
     const int hour = M.MinHourWidth + 4;
-    return {M.LabelWidth + 2 * M.Margin + M.TrackHeight / 2 + 24 * hour, ContentHeight()};
+    return {M.LabelWidth + 2 * M.Margin + M.RightOverhang + 24 * hour, ContentHeight()};
 }
 
 QSize TDayChart::minimumSizeHint() const
 {
-    return {M.LabelWidth + 2 * M.Margin + M.TrackHeight / 2 + 24 * M.MinHourWidth, ContentHeight()};
+    return {M.LabelWidth + 2 * M.Margin + M.RightOverhang + 24 * M.MinHourWidth, ContentHeight()};
 }
 
 QImage TDayChart::picture(qreal pixelRatio) const

@@ -65,6 +65,7 @@ private:
         int Gap;
         int AxisHeight;
         int MinHourWidth;
+        int RightOverhang;
     };
 
     void UpdateMetrics();
