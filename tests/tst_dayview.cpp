@@ -14,6 +14,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QToolTip>
 
@@ -299,12 +300,20 @@ void TestDayView::gapSaysWhy()
     QCOMPARE(QToolTip::text(),
              QStringLiteral("Midnight: Could not be read: 'abc' is not a valid integer value"));
     QToolTip::hideText();
-    // The box holds no colour of its own, only the hatching.
+    // The box holds no colour of its own, only the hatching; 5AM's holds its
+    // colour alone.
     const QImage picture = view->picture();
-    const QColor base = chart->palette().color(QPalette::Base);
-    const QColor mid = chart->palette().color(QPalette::Mid);
-    const QColor found = PixelAt(picture, chart->timeBox(SkyTopColour, 0).center());
-    QVERIFY2(found == base || found == mid, qPrintable(found.name()));
+    const auto coloursIn = [&picture](QRect box) {
+        QSet<QRgb> colours;
+        const QRect inside = box.adjusted(2, 2, -2, -2);
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                colours.insert(PixelAt(picture, QPointF(x + 0.5, y + 0.5)).rgb());
+        }
+        return colours;
+    };
+    QVERIFY(coloursIn(chart->timeBox(SkyTopColour, 0)).size() > 1);
+    QCOMPARE(coloursIn(chart->timeBox(SkyTopColour, 1)), QSet<QRgb>{FixtureColour(9, SkyTopColour).rgb()});
 }
 
 void TestDayView::savesPictureAsPng()
