@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+enum class Opening { CtrlD, Button, AltD };
+Q_DECLARE_METATYPE(Opening)
+
 namespace {
 
 // Rows of SlotTable the cases edit, and their places among the day's colours
@@ -94,14 +97,15 @@ void TestDayView::ClickTime(TDayView *view, int time)
 
 void TestDayView::opensByShortcutAndButton_data()
 {
-    QTest::addColumn<bool>("byButton");
-    QTest::newRow("Ctrl+D") << false;
-    QTest::newRow("Day button") << true;
+    QTest::addColumn<Opening>("opening");
+    QTest::newRow("Ctrl+D") << Opening::CtrlD;
+    QTest::newRow("Day button") << Opening::Button;
+    QTest::newRow("Alt+D") << Opening::AltD;
 }
 
 void TestDayView::opensByShortcutAndButton()
 {
-    QFETCH(bool, byButton);
+    QFETCH(Opening, opening);
     QVERIFY(Start(ConfirmFile(Fixture)));
     auto *status = Control<QStatusBar>("StatusBar");
     auto *button = Control<QPushButton>("DayButton");
@@ -113,12 +117,22 @@ void TestDayView::opensByShortcutAndButton()
     QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     QVERIFY(View() == nullptr || !View()->isVisible());
 
-    if (byButton)
-        QTest::mouseClick(button, Qt::LeftButton);
-    else
+    switch (opening) {
+    case Opening::CtrlD:
         QTest::keyClick(Form.get(), Qt::Key_D, Qt::ControlModifier);
+        break;
+    case Opening::Button:
+        QTest::mouseClick(button, Qt::LeftButton);
+        break;
+    case Opening::AltD:
+        QTest::keyClick(Form.get(), Qt::Key_D, Qt::AltModifier);
+        break;
+    default:
+        QFAIL("unknown way of opening");
+    }
+    // A mnemonic clicks its button after a moment, as a click looks.
+    QTRY_VERIFY_WITH_TIMEOUT(View() != nullptr, DialogTimeout);
     TDayView *view = View();
-    QVERIFY(view != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(view, DialogTimeout));
     QVERIFY(view->isWindow());
     QCOMPARE(view->parentWidget(), Form.get());
