@@ -48,11 +48,6 @@ QList<QByteArray> Values(const QByteArray &line)
     return values;
 }
 
-QString Plain(QString text)
-{
-    return text.remove(u'&');
-}
-
 constexpr int Midnight = 1;
 constexpr int Midday = 5;
 constexpr int SevenPM = 6;
@@ -91,10 +86,6 @@ private:
     bool StartOnFixture();
     bool Save();
     void Choose(int weather, int time);
-    // Opens the control's context menu as a right click does and picks the
-    // entry, noting what the menu offered (entries without their access
-    // letters, disabled ones in brackets); with no entry, only looks.
-    bool PickFromMenu(QWidget *control, const QString &entry, QStringList *offered = nullptr);
     bool Modified() { return !Control<QLabel>("ModifiedText")->isHidden(); }
 
     QByteArray Loaded;
@@ -123,42 +114,6 @@ void TestEditing::Choose(int weather, int time)
     times->setCurrentIndex(time - 1);
     emit times->activated(time - 1);
     QVERIFY(Settle());
-}
-
-bool TestEditing::PickFromMenu(QWidget *control, const QString &entry, QStringList *offered)
-{
-    bool picked = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (menu == nullptr || !menu->isVisible())
-            return;
-        poll.stop();
-        QAction *chosen = nullptr;
-        for (QAction *action : menu->actions()) {
-            if (action->isSeparator())
-                continue;
-            const QString text = Plain(action->text());
-            if (offered != nullptr)
-                *offered << (action->isEnabled() ? text : QLatin1Char('[') + text + QLatin1Char(']'));
-            if (text == entry && action->isEnabled())
-                chosen = action;
-        }
-        if (chosen == nullptr) {
-            // Only looked at.
-            picked = entry.isEmpty();
-            menu->close();
-            return;
-        }
-        menu->setActiveAction(chosen);
-        QTest::keyClick(menu, Qt::Key_Return);
-        picked = true;
-    });
-    poll.start(10);
-    const QPoint at(4, 4);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, control->mapToGlobal(at));
-    QApplication::sendEvent(control, &event);
-    return picked && Settle();
 }
 
 // Midday of the first weather, copied from its menu, goes to 7PM of the

@@ -278,6 +278,8 @@ void TEditActions::ApplyToDay(int slot)
     shown[static_cast<std::size_t>(slot)] = value;
     Form.Modified.SetShownValues(shown);
     Form.UpdateModified();
+    // The other seven times changed too.
+    Form.UpdateDayView();
 }
 
 void TEditActions::Undo()

@@ -1,6 +1,8 @@
 #include "timecycleform.h"
 
 #include "colourswatch.h"
+#include "daymodel.h"
+#include "dayview.h"
 #include "dropdowncombo.h"
 #include "editactions.h"
 #include "errorbox.h"
@@ -19,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
+#include <QShortcut>
 
 #include <array>
 #include <string>
@@ -84,6 +88,17 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
 
     Status = std::make_unique<TStatusTexts>(ui->StatusBar);
     Status->Show(TStatusTexts::FileStatus(Doc));
+    // The day view opens from the right end of the status bar, or by Ctrl+D.
+    // The button keeps out of the tab order, which is the form's own.
+    auto *dayButton = new QPushButton(QStringLiteral("&Day"), ui->StatusBar);
+    dayButton->setObjectName(QStringLiteral("DayButton"));
+    dayButton->setFocusPolicy(Qt::NoFocus);
+    // As narrow as its caption: the status bar's text has the width.
+    dayButton->setFixedWidth(dayButton->fontMetrics().horizontalAdvance(QStringLiteral("Day")) + 24);
+    ui->StatusBar->addPermanentWidget(dayButton);
+    connect(dayButton, &QPushButton::clicked, this, &TTimeCycleForm::OpenDayView);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this), &QShortcut::activated, this,
+            &TTimeCycleForm::OpenDayView);
     SlotControls = new TSlotControls(this);
     SlotControls->SetEnabled(false);
 
@@ -124,7 +139,10 @@ void TTimeCycleForm::BindEvents()
 
     // Modified shows with the first character typed, not only once the record
     // is written back.
-    connect(SlotControls, &TSlotControls::edited, this, [this] { UpdateModified(); });
+    connect(SlotControls, &TSlotControls::edited, this, [this] {
+        UpdateModified();
+        UpdateDayView();
+    });
 
     connect(ui->Button1, &QPushButton::clicked, this, [this] { Guard(&TTimeCycleForm::Button1Click); });
     connect(ui->Button2, &QPushButton::clicked, this, [this] { Guard(&TTimeCycleForm::Button2Click); });
@@ -324,6 +342,7 @@ void TTimeCycleForm::SetShown(std::optional<RecordAddress> address, std::optiona
 {
     Shown = address;
     Modified.SetShownValues(std::move(values));
+    UpdateDayView();
 }
 
 void TTimeCycleForm::UpdateModified()
@@ -332,4 +351,37 @@ void TTimeCycleForm::UpdateModified()
     const SlotValues controls = SlotControls->Values(unfit);
     Modified.SetDocumentChanged(!History.MatchesFile(Doc));
     Status->ShowModified(Modified.Update(controls, unfit < 0));
+}
+
+void TTimeCycleForm::OpenDayView()
+{
+    if (DayView == nullptr) {
+        DayView = new TDayView(this);
+        connect(DayView, &TDayView::timeChosen, this, &TTimeCycleForm::ChooseTime);
+    }
+    DayView->show();
+    UpdateDayView();
+    DayView->raise();
+    DayView->activateWindow();
+}
+
+void TTimeCycleForm::UpdateDayView()
+{
+    // A closed view is brought up to date when it opens again.
+    if (DayView == nullptr || !DayView->isVisible())
+        return;
+    std::optional<DayModel::Override> record;
+    if (Shown) {
+        // A character that does not fit in a byte reads as no number.
+        int unfit = -1;
+        record = DayModel::Override{Shown->Time, SlotControls->Values(unfit)};
+    }
+    DayView->setDay(DayModel(Doc, ui->WComboBox->currentIndex(), record));
+    DayView->setShownTime(ui->TimeComboBox->currentIndex());
+}
+
+void TTimeCycleForm::ChooseTime(int time)
+{
+    ui->TimeComboBox->setCurrentIndex(time - 1);
+    Guard(&TTimeCycleForm::WComboBoxChange);
 }

@@ -18,6 +18,7 @@ namespace Ui {
 class TTimeCycleForm;
 }
 
+class TDayView;
 class TEditActions;
 class TSlotControls;
 class TStatusTexts;
@@ -69,6 +70,9 @@ public:
     // show; they tell when the user edits one.
     [[nodiscard]] TSlotControls &Slots() { return *SlotControls; }
 
+    // Shows the day view of the weather on show, opening it the first time.
+    void OpenDayView();
+
     QFileDialog OpenDialog1;
     QFileDialog SaveDialog1;
     QColorDialog ColorDlg;
@@ -98,10 +102,16 @@ private:
     // record is on show in full.
     void SetShown(std::optional<RecordAddress> address, std::optional<SlotValues> values);
     void UpdateModified();
+    // The day view follows the document, and for the record on show the
+    // controls as they stand.
+    void UpdateDayView();
+    // A time chosen in the day view is chosen as in the time list.
+    void ChooseTime(int time);
 
     std::unique_ptr<Ui::TTimeCycleForm> ui;
     TSlotControls *SlotControls = nullptr;
     std::unique_ptr<TStatusTexts> Status;
+    TDayView *DayView = nullptr;
 
     CycleDocument Doc;
     // Every change of Doc's lines since the load, to undo and redo; it also

@@ -8,10 +8,12 @@
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -283,4 +285,40 @@ void FormTest::CheckShowsRecord(int weather, int time, const std::vector<std::st
             text += ' ' + Field(fields, slot.FirstField + n);
         QVERIFY2(Control<QLineEdit>(slot.Control)->text() == QString::fromLatin1(text), qPrintable(name));
     }
+}
+
+bool FormTest::PickFromMenu(QWidget *control, const QString &entry, QStringList *offered)
+{
+    bool picked = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (menu == nullptr || !menu->isVisible())
+            return;
+        poll.stop();
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QString text = action->text().remove(u'&');
+            if (offered != nullptr)
+                *offered << (action->isEnabled() ? text : QLatin1Char('[') + text + QLatin1Char(']'));
+            if (text == entry && action->isEnabled())
+                chosen = action;
+        }
+        if (chosen == nullptr) {
+            // Only looked at.
+            picked = entry.isEmpty();
+            menu->close();
+            return;
+        }
+        menu->setActiveAction(chosen);
+        QTest::keyClick(menu, Qt::Key_Return);
+        picked = true;
+    });
+    poll.start(10);
+    const QPoint at(4, 4);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, control->mapToGlobal(at));
+    QApplication::sendEvent(control, &event);
+    return picked && Settle();
 }

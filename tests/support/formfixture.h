@@ -120,6 +120,10 @@ protected:
     // Shows the form, answering the start-up dialog with `answer`.
     bool Start(const Answer &answer);
     bool Settle();
+    // Opens the control's context menu as a right click does and picks the
+    // entry, noting what the menu offered (entries without their access
+    // letters, disabled ones in brackets); with no entry, only looks.
+    bool PickFromMenu(QWidget *control, const QString &entry, QStringList *offered = nullptr);
 
     // The form's control of that name. A missing one fails the test, naming
     // it, and a detached stand-in lets the test end without a crash.
