@@ -85,7 +85,7 @@ bool HashFile(const std::string &path, std::uint64_t *hash)
 
 void ContentHash::Round(const unsigned char *block)
 {
-    for (int lane = 0; lane < 4; ++lane)
+    for (std::size_t lane = 0; lane < 4; ++lane)
         Lane[lane] = Mix(Lane[lane], Word64(block + 8 * lane));
 }
 

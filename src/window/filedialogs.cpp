@@ -78,7 +78,7 @@ void SetUpFileDialog(QFileDialog &dialog, QFileDialog::AcceptMode mode)
 // folder, which holds the program and its libraries but never a user's file.
 QString StartFolder()
 {
-    const QString current = QDir::currentPath();
+    QString current = QDir::currentPath();
     if (QFileInfo(current) != QFileInfo(QCoreApplication::applicationDirPath()))
         return current;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
