@@ -83,10 +83,25 @@ bool HashFile(const std::string &path, std::uint64_t *hash)
 
 } // namespace
 
-void ContentHash::Round(const unsigned char *block)
+// The lanes stay in locals while the blocks go by: stored through `this` they
+// would be written back after every block, as the bytes read could alias them.
+const unsigned char *ContentHash::Rounds(const unsigned char *p, const unsigned char *end)
 {
-    for (std::size_t lane = 0; lane < 4; ++lane)
-        Lane[lane] = Mix(Lane[lane], Word64(block + 8 * lane));
+    std::uint64_t a = Lane[0];
+    std::uint64_t b = Lane[1];
+    std::uint64_t c = Lane[2];
+    std::uint64_t d = Lane[3];
+    for (; end - p >= 32; p += 32) {
+        a = Mix(a, Word64(p));
+        b = Mix(b, Word64(p + 8));
+        c = Mix(c, Word64(p + 16));
+        d = Mix(d, Word64(p + 24));
+    }
+    Lane[0] = a;
+    Lane[1] = b;
+    Lane[2] = c;
+    Lane[3] = d;
+    return p;
 }
 
 void ContentHash::Update(const char *data, std::size_t size)
@@ -108,11 +123,10 @@ void ContentHash::Update(const char *data, std::size_t size)
         p += take;
         if (PendingSize < 32)
             return;
-        Round(Pending);
+        Rounds(Pending, Pending + 32);
         PendingSize = 0;
     }
-    for (; end - p >= 32; p += 32)
-        Round(p);
+    p = Rounds(p, end);
     if (p < end) {
         PendingSize = static_cast<std::size_t>(end - p);
         std::memcpy(Pending, p, PendingSize);

@@ -21,7 +21,8 @@ public:
     [[nodiscard]] std::uint64_t Value() const;
 
 private:
-    void Round(const unsigned char *block);
+    // Every whole block from p on; returns where the rest begins.
+    const unsigned char *Rounds(const unsigned char *p, const unsigned char *end);
 
     std::uint64_t Lane[4] = {};
     std::uint64_t Total = 0;
