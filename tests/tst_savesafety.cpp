@@ -2,12 +2,8 @@
 // document over one, or write over what another program wrote; and the file
 // dialogs that open where the file is. The bytes on disk are the oracle.
 
-#include "cycledocument.h"
-#include "errors.h"
-#include "fileaccess.h"
-#include "timecycleform.h"
+#include "support/formfixture.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -18,74 +14,13 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
-#include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Ample for Wine on a busy machine; only a failing test waits this long.
-constexpr int DialogTimeout = 60000;
-
-using Answer = std::function<void(QWidget *)>;
-
-// Answers the modal dialogs that appear, in order, each from inside its own
-// exec(). A modal nobody expected is recorded and cancelled. A dialog opened
-// from within an answer (the save dialog's question before replacing a file)
-// is answered by a Modals of its own, as a timer does not fire within itself.
-class Modals : public QObject {
-public:
-    Modals()
-    {
-        connect(&Poll, &QTimer::timeout, this, &Modals::Check);
-        Poll.start(10);
-    }
-
-    void Expect(Answer answer) { Pending.push_back(std::move(answer)); }
-
-    bool Settle()
-    {
-        const bool came = QTest::qWaitFor([this] { return Pending.empty(); }, DialogTimeout);
-        QStringList problems = Unexpected;
-        if (!came)
-            problems << QStringLiteral("%1 expected dialog(s) never appeared").arg(Pending.size());
-        Unexpected.clear();
-        Pending.clear();
-        if (!problems.isEmpty())
-            qWarning("%s", qPrintable(problems.join(QStringLiteral("; "))));
-        return problems.isEmpty();
-    }
-
-private:
-    void Check()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible())
-            return;
-        auto *dialog = qobject_cast<QDialog *>(modal);
-        if (Pending.empty()) {
-            const auto *box = qobject_cast<QMessageBox *>(modal);
-            Unexpected << QStringLiteral("unexpected %1 \"%2\"")
-                              .arg(QString::fromLatin1(modal->metaObject()->className()),
-                                   box != nullptr ? box->text() : modal->windowTitle());
-        } else {
-            const Answer answer = std::move(Pending.front());
-            Pending.pop_front();
-            answer(modal);
-        }
-        if (dialog != nullptr && dialog->isVisible())
-            dialog->reject();
-    }
-
-    QTimer Poll;
-    std::deque<Answer> Pending;
-    QStringList Unexpected;
-};
 
 // A file dialog's answer: notes the file it offered (its folder and the name
 // in its name box), then confirms `path` with Enter, or cancels when `path`
@@ -106,8 +41,9 @@ Answer File(const QString &path, QString *offered = nullptr, Modals *nested = nu
         dialog->selectFile(path);
         edit->setText(path);
         QTest::keyClick(edit, Qt::Key_Return);
+        QString why;
         if (nested != nullptr)
-            QVERIFY(nested->Settle());
+            QVERIFY2(nested->Settle(&why), qPrintable(why));
         // Told not to replace the file, the user leaves the dialog.
         if (dialog->isVisible())
             dialog->reject();
@@ -124,18 +60,13 @@ Answer Box(const QString &text, QMessageBox::StandardButton button)
     };
 }
 
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool WriteFile(const QString &path, const QByteArray &bytes, const QDateTime &time = {})
+// Writes the file and gives it the modification time `time`.
+bool WriteStamped(const QString &path, const QByteArray &bytes, const QDateTime &time)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         return false;
-    return !time.isValid() || file.setFileTime(time, QFileDevice::FileModificationTime);
+    return file.setFileTime(time, QFileDevice::FileModificationTime);
 }
 
 // One weather of 8 records of 52 plain numbers, every colour within 0..255.
@@ -173,22 +104,6 @@ QString Native(const QString &path)
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
-// The error box's text for a file that cannot be loaded, or created, in the
-// system's own words.
-QString FileError(bool load, const QString &path)
-{
-    try {
-        CycleDocument doc;
-        if (load)
-            doc.LoadLines(fileaccess::PathBytes(path));
-        else
-            doc.SaveLines(fileaccess::PathBytes(path));
-    } catch (const QuorvaneError &error) {
-        return fileaccess::PathText(error.Message()) + u'.';
-    }
-    return QStringLiteral("no error");
-}
-
 } // namespace
 
 class TestSaveSafety : public QObject {
@@ -214,7 +129,14 @@ private slots:
 private:
     // Shows a form made in `folder`, answering its start-up dialog.
     bool Start(const QString &folder, const Answer &answer);
-    bool Settle() { return Dialogs->Settle(); }
+    bool Settle()
+    {
+        QString why;
+        const bool settled = Dialogs->Settle(&why);
+        if (!settled)
+            qWarning("%s", qPrintable(why));
+        return settled;
+    }
     template <typename T> T *Control(const char *name) const
     {
         T *control = Form->findChild<T *>(QString::fromLatin1(name));
@@ -244,16 +166,17 @@ void TestSaveSafety::init()
     QVERIFY(Dir->isValid());
     Dialogs = std::make_unique<Modals>();
     Path = Dir->filePath(QStringLiteral("timecyc.dat"));
-    QVERIFY(WriteFile(Path, FileBytes(), LongAgo));
+    QVERIFY(WriteStamped(Path, FileBytes(), LongAgo));
 }
 
 void TestSaveSafety::cleanup()
 {
     Form.reset();
-    const bool settled = Dialogs->Settle();
+    QString why;
+    const bool settled = Dialogs->Settle(&why);
     Dialogs.reset();
     Dir.reset();
-    QVERIFY(settled);
+    QVERIFY2(settled, qPrintable(why));
 }
 
 bool TestSaveSafety::Start(const QString &folder, const Answer &answer)
@@ -345,14 +268,14 @@ void TestSaveSafety::nothingLoadedNothingWritten()
     QFETCH(bool, cancelled);
     const QString missing = Dir->filePath(QStringLiteral("missing.dat"));
     Dialogs->Expect(File(cancelled ? QString() : missing));
-    QVERIFY(Start(Dir->path(), Box(FileError(true, cancelled ? QString() : missing), QMessageBox::Ok)));
+    QVERIFY(Start(Dir->path(), Box(FileError(Load, cancelled ? QString() : missing), QMessageBox::Ok)));
 
     // No dialog comes: the box says why at once.
     Dialogs->Expect(Box(QStringLiteral("No file is loaded: nothing to save."), QMessageBox::Ok));
     Click("Button3");
     QVERIFY(Settle());
     // Save keeps its message for the name it does not have.
-    Dialogs->Expect(Box(FileError(false, QString()), QMessageBox::Ok));
+    Dialogs->Expect(Box(FileError(Save, QString()), QMessageBox::Ok));
     Click("Button2");
     QVERIFY(Settle());
     QCOMPARE(ReadFile(Path), FileBytes());
@@ -363,7 +286,7 @@ void TestSaveSafety::nothingLoadedNothingWritten()
     // Once a file is loaded, Save As works as ever, an empty file included
     // (which has no record to show).
     const QString empty = Dir->filePath(QStringLiteral("empty.dat"));
-    QVERIFY(WriteFile(empty, {}));
+    QVERIFY(WriteFile(empty, QByteArray()));
     Dialogs->Expect(File(empty));
     Dialogs->Expect(Box(QStringLiteral("'' is not a valid integer value."), QMessageBox::Ok));
     Click("Button1");
@@ -436,7 +359,7 @@ void TestSaveSafety::startUpInProgramFolder()
 #endif
     QString offered;
     Dialogs->Expect(File({}, &offered));
-    QVERIFY(Start(QCoreApplication::applicationDirPath(), Box(FileError(true, {}), QMessageBox::Ok)));
+    QVERIFY(Start(QCoreApplication::applicationDirPath(), Box(FileError(Load, {}), QMessageBox::Ok)));
     QCOMPARE(QFileInfo(offered).absolutePath(), QFileInfo(documents).absoluteFilePath());
     QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("timecyc.dat"));
 }
@@ -459,7 +382,7 @@ void TestSaveSafety::changedOnDisk()
     auto *farClip = Control<QLineEdit>("Edit7");
     farClip->setText(QStringLiteral("4321"));
 
-    QVERIFY(WriteFile(Path, OtherProgramBytes(), LongAgo.addSecs(60)));
+    QVERIFY(WriteStamped(Path, OtherProgramBytes(), LongAgo.addSecs(60)));
     QVERIFY(Reactivate());
     QCOMPARE(DiskStatus(), QStringLiteral("Changed on disk"));
 
@@ -521,7 +444,7 @@ void TestSaveSafety::touchedOrDeletedSavesWithoutQuestion()
     if (deleted)
         QVERIFY(QFile::remove(Path));
     else
-        QVERIFY(WriteFile(Path, FileBytes(), LongAgo.addSecs(60)));
+        QVERIFY(WriteStamped(Path, FileBytes(), LongAgo.addSecs(60)));
     QVERIFY(Reactivate());
     QCOMPARE(DiskStatus(), deleted ? QStringLiteral("Deleted on disk") : QString());
 
@@ -576,28 +499,12 @@ void TestSaveSafety::noStaleSavedMessage()
     QCOMPARE(Status(), QStringLiteral("Saved a copy as ") + Native(copy));
     const QString nowhere = Dir->filePath(QStringLiteral("no folder/x.dat"));
     Dialogs->Expect(File(nowhere));
-    Dialogs->Expect(Box(FileError(false, nowhere), QMessageBox::Ok));
+    Dialogs->Expect(Box(FileError(Save, nowhere), QMessageBox::Ok));
     Click("Button3");
     QVERIFY(Settle());
     QCOMPARE(Status(), Native(Path));
 }
 
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings, and the desktop's named folders, of this run's own.
-    const QTemporaryDir settings;
-    if (!settings.isValid())
-        qFatal("no folder for the settings");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
-    // Qt's own dialogs, which can be driven from here.
-    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    QApplication app(argc, argv);
-    TestSaveSafety test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QUORVANE_FORM_TEST_MAIN(TestSaveSafety)
 
 #include "tst_savesafety.moc"
