@@ -113,7 +113,10 @@ std::optional<QString> RunFileDialog(QFileDialog &dialog, QString &folder, QStri
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().constFirst();
     const QFileInfo info(chosen);
-    folder = info.absolutePath();
+    // A path typed into a folder that does not exist fails to load or save;
+    // the dialog still reopens where there is something to show.
+    if (QFileInfo(info.absolutePath()).isDir())
+        folder = info.absolutePath();
     name = info.fileName();
     return chosen;
 }

@@ -17,6 +17,6 @@ void SetUpFileDialog(QFileDialog &dialog, QFileDialog::AcceptMode mode);
 QString StartFolder();
 
 // Runs a file dialog in `folder`, offering `name`, never wherever a cancelled
-// visit left it: the file chosen, whose folder and name then become `folder`
-// and `name`, or nothing when the user cancelled.
+// visit left it: the file chosen, whose folder (when it exists) and name then
+// become `folder` and `name`, or nothing when the user cancelled.
 std::optional<QString> RunFileDialog(QFileDialog &dialog, QString &folder, QString &name);
