@@ -169,9 +169,12 @@ void TestFileDialogs::fileDialogLeavesNoPopup()
     auto *farClip = Control<QLineEdit>("Edit7");
     farClip->setText(QStringLiteral("8888"));
 
+    // Saved over, the existing file is replaced once the user agrees.
+    ReplaceAnswer replace(QMessageBox::Yes);
     Dialogs->Expect(TypeFile(load ? Fixture : copy, close));
     RealClick(Control<QPushButton>(load ? "Button1" : "Button3"));
     QVERIFY(Settle());
+    QCOMPARE(replace.Asked, !load && close != Close::Cancel ? 1 : 0);
     const QWidget *popup = QApplication::activePopupWidget();
     QVERIFY2(popup == nullptr, popup != nullptr ? popup->metaObject()->className() : "");
     // The dialog did its work: a load dropped the edit, a copy holds it.
@@ -243,9 +246,11 @@ void TestFileDialogs::typedPathInDialogFolder()
         QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(!dialog->isVisible());
     });
+    ReplaceAnswer replace(QMessageBox::Yes);
     RealClick(Control<QPushButton>(load ? "Button1" : "Button3"));
     QVERIFY(Settle());
     QVERIFY(acceptEnabled);
+    QCOMPARE(replace.Asked, load ? 0 : 1);
 
     if (load) {
         QCOMPARE(Form->Document().CycleFileName, QFile::encodeName(same).toStdString());
@@ -314,9 +319,12 @@ void TestFileDialogs::typedPathKeyByKey()
         QTest::keyClick(window, Qt::Key_Return);
         QVERIFY(!dialog->isVisible());
     });
+    // Saving over same.dat asks first.
+    ReplaceAnswer replace(QMessageBox::Yes);
     RealClick(Control<QPushButton>(load ? "Button1" : "Button3"));
     QVERIFY(Settle());
     QVERIFY(acceptEnabled);
+    QCOMPARE(replace.Asked, load ? 0 : 1);
 
     if (load) {
         QCOMPARE(Form->Document().CycleFileName, QFile::encodeName(chosen).toStdString());

@@ -574,10 +574,12 @@ void TestWorkflow::saveAndSaveAs()
     QCOMPARE(offered, copy);
     QVERIFY(LineOfRecord(0).find(" 4321 ") != std::string::npos);
 
-    // An existing file is replaced without a question.
+    // An existing file is replaced once the user agrees.
+    ReplaceAnswer replace(QMessageBox::Yes);
     Dialogs->Expect(ConfirmFile(copy));
     QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
     QVERIFY(Settle());
+    QCOMPARE(replace.Asked, 1);
     QVERIFY(ReadFile(copy).contains(" 55 "));
 
     // A file that cannot be created.

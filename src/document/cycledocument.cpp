@@ -1,5 +1,6 @@
 #include "cycledocument.h"
 
+#include "diskstate.h"
 #include "errors.h"
 #include "fileaccess.h"
 
@@ -155,8 +156,12 @@ void CycleDocument::LoadLines(const std::string &path)
     fileaccess::InputFile file;
     if (const fileaccess::OsError error = file.Open(path))
         ThrowOpenError(path, error);
+    // Stamped before the first byte is read, so that a write during the read
+    // shows as a change later.
+    const FileStamp stamp = StampOf(path);
 
     std::vector<std::string> lines;
+    ContentHash hash;
     LineSplitter splitter(lines);
     const auto buffer = std::make_unique_for_overwrite<char[]>(ChunkSize);
     const long long size = file.Size();
@@ -169,6 +174,7 @@ void CycleDocument::LoadLines(const std::string &path)
         if (n == 0)
             break;
         splitter.Feed(buffer.get(), buffer.get() + n);
+        hash.Update(buffer.get(), static_cast<std::size_t>(n));
         // A big file's lines are alike enough that its first chunk tells how
         // many there are; room for them at once spares moving every line
         // each time the list would grow, which took most of the load. A
@@ -184,6 +190,7 @@ void CycleDocument::LoadLines(const std::string &path)
     }
     splitter.Finish();
     CycleLines = std::move(lines);
+    Disk.Record(path, stamp, hash.Value());
 }
 
 void CycleDocument::SaveLines(const std::string &path) const
@@ -200,23 +207,35 @@ void CycleDocument::SaveLines(const std::string &path) const
 
     std::string chunk;
     chunk.reserve(ChunkSize);
+    ContentHash hash;
     bool ok = true;
     for (const std::string &line : CycleLines) {
         chunk += line;
         chunk += "\r\n";
         if (chunk.size() >= ChunkSize) {
+            hash.Update(chunk.data(), chunk.size());
             ok = file.Write(chunk.data(), chunk.size());
             chunk.clear();
             if (!ok)
                 break;
         }
     }
-    if (ok && !chunk.empty())
+    if (ok && !chunk.empty()) {
+        hash.Update(chunk.data(), chunk.size());
         ok = file.Write(chunk.data(), chunk.size());
+    }
     if (!ok || !file.Finish())
         throw StreamWriteError();
     if (const fileaccess::OsError error = file.Replace())
         ThrowCreateError(path, error);
+    // A copy saved elsewhere says nothing about the document's own file.
+    if (!Disk.Known() || SameFile(path, Disk.Path()))
+        Disk.Record(path, StampOf(path), hash.Value());
+}
+
+DiskChange CycleDocument::ChangeOnDisk() const
+{
+    return Disk.Check();
 }
 
 std::optional<int> CycleDocument::FindRecordLine(int weather, int time) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "diskstate.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -25,7 +27,8 @@ std::string CollapseBlanks(const std::string &S, const std::string &Sep);
 class CycleDocument {
 public:
     // Replaces CycleLines only once the whole file was read. A line ends at
-    // CR LF, LF or CR. Throws FileOpenError.
+    // CR LF, LF or CR. Remembers what the file was (see ChangeOnDisk). Throws
+    // FileOpenError.
     void LoadLines(const std::string &path);
 
     // Writes every line followed by CR LF. The file on disk is replaced only
@@ -34,7 +37,15 @@ public:
     // or StreamWriteError, in which case the old file is left as it was (in
     // place: unless the file could be written but not read, when only its old
     // size comes back).
+    // Saved to the file the document was loaded from (or, never loaded, to
+    // any file), remembers what the file is now.
     void SaveLines(const std::string &path) const;
+
+    // What has become of the file the document last loaded or saved to its
+    // own name, against what the document then read or wrote. Reads the file
+    // only when its size is the same and its time is not; a file found only
+    // touched counts as unchanged from then on.
+    [[nodiscard]] DiskChange ChangeOnDisk() const;
 
     // The record's data line with leading blanks dropped and other blank runs
     // collapsed to single spaces; empty when the address has no data line.
@@ -51,4 +62,9 @@ public:
 
     std::vector<std::string> CycleLines;
     std::string CycleFileName;
+
+private:
+    // What the file on disk was, not what the document holds: saving and
+    // checking bring it up to date without changing the document.
+    mutable DiskState Disk;
 };

@@ -74,3 +74,17 @@ void ShowErrorBox(QWidget *parent, const QString &title, const std::exception &e
     KeepTitleVisible(box);
     box.exec();
 }
+
+bool AskSaveOverChanged(QWidget *parent, const QString &title, const QString &path)
+{
+    QMessageBox box(
+        QMessageBox::Warning, title,
+        path + QStringLiteral(" was changed by another program since it was loaded. Save over it?"),
+        QMessageBox::Save | QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
+    // Enter alone must not throw away what the other program wrote.
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    KeepTitleVisible(box);
+    return box.exec() == QMessageBox::Save;
+}

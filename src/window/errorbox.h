@@ -15,6 +15,10 @@ QString ErrorBoxText(const std::exception &error);
 // returns once the user has closed it.
 void ShowErrorBox(QWidget *parent, const QString &title, const std::exception &error);
 
+// Asks whether to save over `path`, which another program changed since it was
+// loaded: true for Save. Cancel is the default and Escape's answer.
+bool AskSaveOverChanged(QWidget *parent, const QString &title, const QString &path);
+
 // The whole message: what() of the document's errors ends at a NUL the
 // message may quote.
 std::string MessageOf(const std::exception &error);

@@ -5,13 +5,16 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTreeView>
 
 namespace {
@@ -89,9 +92,6 @@ void SetUpFileDialog(QFileDialog &dialog, QFileDialog::AcceptMode mode)
         new TTypedNameFocus(edit);
         SettleTypedChoice(dialog, edit);
     }
-    // "timecyc.dat" at first means the one in the current folder, not in
-    // whatever folder an earlier file dialog of the process visited.
-    dialog.setDirectory(QDir::currentPath());
     // Room for the detail columns (RunFileDialog fits them to their entries),
     // and a list of places as wide as its names.
     dialog.resize(760, 440);
@@ -99,14 +99,28 @@ void SetUpFileDialog(QFileDialog &dialog, QFileDialog::AcceptMode mode)
     auto *places = dialog.findChild<QListView *>(QStringLiteral("sidebar"));
     if (splitter != nullptr && places != nullptr)
         splitter->setSizes({places->sizeHint().width(), dialog.width() - places->sizeHint().width()});
+    // Saving keeps Qt's question before a file is replaced, which the
+    // platform's save dialog asks as well.
     dialog.setAcceptMode(mode);
-    if (mode == QFileDialog::AcceptSave)
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
 }
 
-std::optional<QString> RunFileDialog(QFileDialog &dialog, QString &lastConfirmed)
+// Started from a shortcut, a menu or an installer, a program runs in its own
+// folder, which holds the program and its libraries but never a user's file.
+QString StartFolder()
 {
-    dialog.selectFile(lastConfirmed);
+    QString current = QDir::currentPath();
+    if (QFileInfo(current) != QFileInfo(QCoreApplication::applicationDirPath()))
+        return current;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+std::optional<QString> RunFileDialog(QFileDialog &dialog, QString &folder, QString &name)
+{
+    // The folder is set on its own: the platform's dialog takes only the name
+    // from a selected path.
+    dialog.setDirectory(folder);
+    dialog.selectFile(name);
     // Qt sizes the detail columns for sample texts, without the margins around
     // them, so sizes, types and dates come out cut. While the dialog is open
     // each column follows its widest entry instead; afterwards the widths are
@@ -127,6 +141,12 @@ std::optional<QString> RunFileDialog(QFileDialog &dialog, QString &lastConfirmed
         completer->popup()->hide();
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    lastConfirmed = dialog.selectedFiles().constFirst();
-    return lastConfirmed;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    const QFileInfo info(chosen);
+    // A path typed into a folder that does not exist fails to load or save;
+    // the dialog still reopens where there is something to show.
+    if (QFileInfo(info.absolutePath()).isDir())
+        folder = info.absolutePath();
+    name = info.fileName();
+    return chosen;
 }

@@ -9,10 +9,14 @@
 // window uses those, set up once and then run as often as the user asks.
 
 // Sets up a file dialog of the form for opening or saving: "*.dat" files, a
-// name typed into it taken as typed, in the current folder at first.
+// name typed into it taken as typed; saving asks before it replaces a file.
 void SetUpFileDialog(QFileDialog &dialog, QFileDialog::AcceptMode mode);
 
-// Runs a file dialog, reopened on the name last confirmed in it, never on
-// wherever a cancelled visit left it: the file chosen, which becomes
-// `lastConfirmed`, or nothing when the user cancelled.
-std::optional<QString> RunFileDialog(QFileDialog &dialog, QString &lastConfirmed);
+// Where the open dialog starts: the current folder, unless that is the
+// program's own, where it starts in the user's documents.
+QString StartFolder();
+
+// Runs a file dialog in `folder`, offering `name`, never wherever a cancelled
+// visit left it: the file chosen, whose folder (when it exists) and name then
+// become `folder` and `name`, or nothing when the user cancelled.
+std::optional<QString> RunFileDialog(QFileDialog &dialog, QString &folder, QString &name);

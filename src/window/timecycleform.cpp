@@ -17,6 +17,8 @@
 #include "ui_timecycleform.h"
 
 #include <QDir>
+#include <QEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,6 +105,7 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     SlotControls->SetEnabled(false);
 
     SetUpFileDialog(OpenDialog1, QFileDialog::AcceptOpen);
+    OpenFolder = StartFolder();
     SetUpFileDialog(SaveDialog1, QFileDialog::AcceptSave);
     ColorDlg.setOption(QColorDialog::DontUseNativeDialog, !UsePlatformDialogs());
 
@@ -196,7 +199,7 @@ void TTimeCycleForm::FormShow()
     Doc = CycleDocument();
     History.Clear();
     SetShown(std::nullopt, std::nullopt);
-    const std::optional<QString> path = RunFileDialog(OpenDialog1, OpenFileName);
+    const std::optional<QString> path = RunFileDialog(OpenDialog1, OpenFolder, OpenName);
     // A cancelled dialog leaves no name; the load reports that as it reports
     // any file it cannot open.
     LoadDocument(path.value_or(QString()));
@@ -228,7 +231,7 @@ void TTimeCycleForm::TimeComboBoxDropDown()
 
 void TTimeCycleForm::Button1Click()
 {
-    const std::optional<QString> path = RunFileDialog(OpenDialog1, OpenFileName);
+    const std::optional<QString> path = RunFileDialog(OpenDialog1, OpenFolder, OpenName);
     if (!path)
         return;
     LoadDocument(*path);
@@ -238,23 +241,63 @@ void TTimeCycleForm::Button1Click()
 
 void TTimeCycleForm::Button2Click()
 {
+    // Whatever happens now, an earlier save's message no longer holds.
+    Status->Show(TStatusTexts::FileStatus(Doc));
     TimeComboBoxDropDown();
+    // With nothing loaded the name is empty, and the save fails on it as on
+    // any file it cannot create.
+    const DiskChange change = Doc.CycleFileName.empty() ? DiskChange::Unchanged : Doc.ChangeOnDisk();
+    Status->ShowDiskChange(change);
+    if (change == DiskChange::Changed
+        && !AskSaveOverChanged(this, QString::fromLatin1(ApplicationTitle), TStatusTexts::FileStatus(Doc)))
+        return;
     Doc.SaveLines(Doc.CycleFileName);
     History.MarkSaved();
     UpdateModified();
-    Status->Show(QStringLiteral("Saved ") + TStatusTexts::FileStatus(Doc));
+    Status->ShowDiskChange(DiskChange::Unchanged);
+    const QString path = TStatusTexts::FileStatus(Doc);
+    Status->Show(change == DiskChange::Deleted
+                     ? QStringLiteral("Recreated and saved %1: it had been deleted").arg(path)
+                     : QStringLiteral("Saved ") + path);
 }
 
 void TTimeCycleForm::Button3Click()
 {
-    const std::optional<QString> path = RunFileDialog(SaveDialog1, SaveFileName);
+    // An empty document written over a real file would lose it whole.
+    if (Doc.CycleFileName.empty())
+        throw QuorvaneError("No file is loaded: nothing to save");
+    // The folder of the last copy, else the loaded file's.
+    QString folder = SaveAsFolder.isEmpty()
+                         ? QFileInfo(fileaccess::PathText(Doc.CycleFileName)).absolutePath()
+                         : SaveAsFolder;
+    const std::optional<QString> path = RunFileDialog(SaveDialog1, folder, SaveAsName);
     if (!path)
         return;
+    SaveAsFolder = folder;
+    Status->Show(TStatusTexts::FileStatus(Doc));
     TimeComboBoxDropDown();
+    const std::string name = fileaccess::PathBytes(*path);
+    Doc.SaveLines(name);
     // The copy does not become the document's file: Save still writes to the
-    // file that was loaded, which stays as modified as it was.
-    Doc.SaveLines(fileaccess::PathBytes(*path));
+    // file that was loaded, which stays as modified as it was, unless the
+    // copy replaced that very file.
+    if (SameFile(name, Doc.CycleFileName)) {
+        History.MarkSaved();
+        UpdateModified();
+        Status->ShowDiskChange(DiskChange::Unchanged);
+        Status->Show(QStringLiteral("Saved ") + TStatusTexts::FileStatus(Doc));
+        return;
+    }
     Status->Show(QStringLiteral("Saved a copy as ") + QDir::toNativeSeparators(*path));
+}
+
+// The user comes back from another program, which may have written the file:
+// the status bar tells at once, before any save would.
+void TTimeCycleForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Doc.CycleFileName.empty())
+        Status->ShowDiskChange(Doc.ChangeOnDisk());
 }
 
 void TTimeCycleForm::PickColour(int swatch)
@@ -286,6 +329,7 @@ void TTimeCycleForm::LoadDocument(const QString &path)
     SetShown(std::nullopt, std::nullopt);
     History.Clear();
     UpdateModified();
+    Status->ShowDiskChange(DiskChange::Unchanged);
     Status->Show(TStatusTexts::FileStatus(Doc));
 }
 

@@ -41,6 +41,10 @@ public:
 
     void setVisible(bool visible) override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
+public:
     void FormShow();
     void WComboBoxChange();
     void TimeComboBoxDropDown();
@@ -124,7 +128,12 @@ private:
     bool FormShown = false;
     TEditActions *Edits = nullptr;
 
-    QString OpenFileName = QStringLiteral("timecyc.dat");
-    QString SaveFileName = QStringLiteral("timecyc.dat");
+    // Where each file dialog opens and the name it offers: the file last
+    // confirmed in it; the save dialog's folder is the loaded file's until a
+    // copy was saved.
+    QString OpenFolder;
+    QString OpenName = QStringLiteral("timecyc.dat");
+    QString SaveAsFolder;
+    QString SaveAsName = QStringLiteral("timecyc.dat");
     QColor ConfirmedColour = Qt::black;
 };

@@ -75,6 +75,19 @@ Answer ConfirmFile(const QString &path, QString *offered, bool *formVisible, QWi
     };
 }
 
+ReplaceAnswer::ReplaceAnswer(QMessageBox::StandardButton reply)
+{
+    connect(&Poll, &QTimer::timeout, this, [this, reply] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()
+            || qobject_cast<QFileDialog *>(box->parentWidget()) == nullptr)
+            return;
+        ++Asked;
+        box->button(reply)->click();
+    });
+    Poll.start(10);
+}
+
 Answer Cancel(QString *offered)
 {
     return [=](QWidget *modal) {

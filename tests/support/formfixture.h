@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QMessageBox>
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -55,6 +56,19 @@ private:
 // noting what the dialog offered.
 Answer ConfirmFile(const QString &path, QString *offered = nullptr, bool *formVisible = nullptr,
                    QWidget *form = nullptr);
+// Answers the question a save dialog asks before it replaces a file with
+// `reply`, counting the questions. The dialog asks from within its own answer,
+// while the Modals' timer is busy, so this one keeps a timer of its own.
+class ReplaceAnswer : public QObject {
+public:
+    explicit ReplaceAnswer(QMessageBox::StandardButton reply);
+
+    int Asked = 0;
+
+private:
+    QTimer Poll;
+};
+
 // Cancels a dialog, noting the file a file dialog offered.
 Answer Cancel(QString *offered = nullptr);
 // Checks the error box says `text`, in the window's own style, and closes it.
