@@ -1,5 +1,6 @@
 #include "filedialogs.h"
 
+#include "dialogfocus.h"
 #include "platformdialogs.h"
 
 #include <QAbstractItemView>
@@ -76,6 +77,8 @@ void SetUpFileDialog(QFileDialog &dialog, QFileDialog::AcceptMode mode)
 
 std::optional<QString> RunFileDialog(QFileDialog &dialog, QString &lastConfirmed)
 {
+    // Once the dialog and anything of it are gone.
+    const TDialogFocusReturn focusReturn(dialog.parentWidget());
     dialog.selectFile(lastConfirmed);
     // Qt sizes the detail columns for sample texts, without the margins around
     // them, so sizes, types and dates come out cut. While the dialog is open
