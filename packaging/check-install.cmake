@@ -33,6 +33,7 @@ list(SORT installed)
 set(expected
     usr/bin/quorvane
     usr/share/applications/quorvane.desktop
+    usr/share/doc/quorvane/copyright
     usr/share/icons/hicolor/scalable/apps/quorvane.svg
     usr/share/metainfo/io.github.quorvane.Quorvane.metainfo.xml)
 if(NOT installed STREQUAL expected)
@@ -67,6 +68,18 @@ if(NOT icon MATCHES "<svg[^>]*xmlns=\"http://www.w3.org/2000/svg\"")
     fail("the icon is not an SVG image")
 endif()
 
+# The licence, where Debian's tools and users look for it: a copyright file in
+# Debian's machine-readable format whose every file is under the GPL, version 3
+# or later, with the short text that points to the full one.
+file(READ "${root}/usr/share/doc/quorvane/copyright" copyright)
+foreach(line "Format: https://www\\.debian\\.org/doc/packaging-manuals/copyright-format/1\\.0/" "Upstream-Name: Quorvane"
+             "Files: \\*\nCopyright: [0-9]+[^\n]*\nLicense: GPL-3\\+" "License: GPL-3\\+"
+             " License version 3 can be found in \"/usr/share/common-licenses/GPL-3\"\\.")
+    if(NOT copyright MATCHES "(^|\n)${line}\n")
+        fail("the copyright file has no line matching ${line}")
+    endif()
+endforeach()
+
 # Software centres: metadata that AppStream's own validator accepts (hints of
 # style aside), naming the menu entry that is installed beside it.
 set(metainfo "${root}/usr/share/metainfo/io.github.quorvane.Quorvane.metainfo.xml")
@@ -83,7 +96,7 @@ if(NOT component MATCHES "<launchable type=\"desktop-id\">quorvane\\.desktop</la
     fail("the metainfo does not launch the installed menu entry")
 endif()
 foreach(element "<summary>" "<description>" "<screenshot type=\"default\">" "<content_rating type=\"oars-1\\.[01]\""
-                "<metadata_license>" "<project_license>")
+                "<metadata_license>" "<project_license>GPL-3\\.0-or-later</project_license>")
     if(NOT component MATCHES "${element}")
         fail("the metainfo has no ${element}")
     endif()

@@ -4,6 +4,27 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
+# What changes the system (apt, its sources) goes through $SUDO: nothing as
+# root, where a shell often has no sudo at all, and sudo otherwise.
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+# One exit trap for every script: on_exit adds a command to it, and the
+# commands run in reverse order of adding, each whatever the others did, so a
+# script and the helpers it calls (start_xvfb) never undo each other's clean-up.
+# The script's own exit status stays.
+EXIT_ACTIONS=()
+run_exit_actions() {
+    local i
+    for ((i = ${#EXIT_ACTIONS[@]} - 1; i >= 0; i--)); do
+        eval "${EXIT_ACTIONS[i]}" || true
+    done
+}
+on_exit() {
+    EXIT_ACTIONS+=("$1")
+    trap run_exit_actions EXIT
+}
+
 # Debian packages every build needs, and the font the window is laid out for
 # (Liberation Sans stands in for MS Sans Serif; the GUI tests measure it).
 BUILD_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev libbenchmark-dev fonts-liberation2)
@@ -24,10 +45,8 @@ ensure_packages() {
     done
     if [ ${#missing[@]} -gt 0 ]; then
         echo "Installing: ${missing[*]}"
-        local sudo=""
-        [ "$(id -u)" -eq 0 ] || sudo="sudo"
-        $sudo apt-get update
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+        $SUDO apt-get update
+        DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${missing[@]}"
     fi
 }
 
@@ -48,8 +67,8 @@ start_xvfb() {
         n=$((n + 1))
     done
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
+    local pid=$!
+    on_exit "kill $pid 2>/dev/null"
     export DISPLAY=":$n"
     local i
     for i in $(seq 1 50); do

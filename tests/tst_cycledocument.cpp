@@ -479,6 +479,9 @@ void TestCycleDocument::unusualPathRoundTrip_data()
     QTest::newRow("CJK") << QByteArray("donn\xc3\xa9"
                                        "es")
                          << QByteArray("t\xc3\xafmecyc \xe6\x97\xa5.dat") << false;
+    // Past the 260 characters of a classic Windows path, which the wide API
+    // with the manifest's long-path awareness takes.
+    QTest::newRow("past 260 characters") << QByteArray(200, 'f') << QByteArray(100, 'n') + ".dat" << false;
     // POSIX names are bytes, not text: a name that is not UTF-8 is still a
     // name, and the file is loaded and saved under it.
     QTest::newRow("not UTF-8") << QByteArray("r\xe9gion") << QByteArray("\xff.dat") << true;

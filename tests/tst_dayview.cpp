@@ -81,6 +81,12 @@ private:
 
 TDayView *TestDayView::OpenView()
 {
+    // Ctrl+D is the form's: pressed where the user is, in the active form
+    // (the window system may not have handed activation back yet from a box
+    // that just closed).
+    QApplication::setActiveWindow(Form.get());
+    if (!QTest::qWaitForWindowActive(Form.get(), DialogTimeout))
+        return nullptr;
     QTest::keyClick(Form.get(), Qt::Key_D, Qt::ControlModifier);
     TDayView *view = View();
     if (view == nullptr || !QTest::qWaitForWindowExposed(view, DialogTimeout))

@@ -1,15 +1,18 @@
-# The Windows release: quorvane.exe with its icon and version, beside the DLLs
-# and plugins it loads (cmake/WindowsRuntime.cmake), installed flat into one
-# folder; cpack packs that folder as Quorvane-<version>-win64.zip and as
-# Quorvane-<version>-win64-setup.exe (NSIS: Start-menu entry, uninstaller and
-# an entry in the list of installed programs).
+# The Windows release: quorvane.exe with its icon, version and manifest, beside
+# the DLLs and plugins it loads (cmake/WindowsRuntime.cmake) and the licences
+# of all of them, installed flat into one folder; cpack packs that folder as
+# Quorvane-<version>-win64.zip and as Quorvane-<version>-win64-setup.exe (NSIS:
+# licence page, Start-menu entry, uninstaller and an entry in the list of
+# installed programs).
 set(windows_dir ${CMAKE_CURRENT_SOURCE_DIR}/windows)
 
-# The icon, from the same artwork as the Linux one. The 256-pixel image stays
-# PNG inside the .ico, as Windows expects at that size.
+# The icon, from the same artwork as the Linux one, at the sizes Windows picks
+# at 100, 125, 150 and 200 % (16, 20, 24, 32 in lists; 32, 40, 48, 64 on the
+# desktop). The 256-pixel image stays PNG inside the .ico, as Windows expects
+# at that size.
 find_program(QUORVANE_ICOTOOL icotool REQUIRED)
 set(QUORVANE_ICO ${CMAKE_CURRENT_BINARY_DIR}/quorvane.ico)
-set(icon_sizes 16 24 32 48 64 128)
+set(icon_sizes 16 20 24 32 40 48 64 128)
 list(TRANSFORM icon_sizes REPLACE "(.+)" "${CMAKE_CURRENT_SOURCE_DIR}/icons/quorvane-\\1.png" OUTPUT_VARIABLE icons)
 set(icon_large ${CMAKE_CURRENT_SOURCE_DIR}/icons/quorvane-256.png)
 add_custom_command(OUTPUT ${QUORVANE_ICO}
@@ -19,11 +22,21 @@ add_custom_command(OUTPUT ${QUORVANE_ICO}
 add_custom_target(quorvane_icon DEPENDS ${QUORVANE_ICO})
 
 if(TARGET quorvane)
+    set(QUORVANE_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/quorvane.manifest)
+    configure_file(${windows_dir}/quorvane.manifest.in ${QUORVANE_MANIFEST} @ONLY)
     configure_file(${windows_dir}/quorvane.rc.in ${CMAKE_CURRENT_BINARY_DIR}/quorvane.rc @ONLY)
     target_sources(quorvane PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/quorvane.rc)
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/quorvane.rc TARGET_DIRECTORY quorvane
-                                PROPERTIES OBJECT_DEPENDS ${QUORVANE_ICO})
+                                PROPERTIES OBJECT_DEPENDS "${QUORVANE_ICO};${QUORVANE_MANIFEST}")
     add_dependencies(quorvane quorvane_icon)
+
+    if(QUORVANE_TESTS)
+        find_program(QUORVANE_WRESTOOL wrestool REQUIRED)
+        add_test(NAME manifest
+                 COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:quorvane> -DWRESTOOL=${QUORVANE_WRESTOOL}
+                         -P ${windows_dir}/check-manifest.cmake)
+        set_tests_properties(manifest PROPERTIES LABELS packaging)
+    endif()
 
     install(TARGETS quorvane RUNTIME DESTINATION .)
     foreach(file IN LISTS QUORVANE_RUNTIME_FILES)
@@ -32,25 +45,81 @@ if(TARGET quorvane)
     endforeach()
 endif()
 
+# The licences of everything the folder holds: the program's own, and beside
+# the Qt and MinGW-w64 DLLs theirs, with where Qt's source is and how it was
+# built. The versions are those of the Debian packages the DLLs come from; the
+# options are read from the script that builds Qt, so the notice cannot drift
+# from it.
+function(quorvane_debian_version package out)
+    execute_process(COMMAND dpkg-query -W -f=${ARGN} ${package} OUTPUT_VARIABLE version
+                    RESULT_VARIABLE status ERROR_QUIET)
+    if(NOT status EQUAL 0 OR version STREQUAL "")
+        message(FATAL_ERROR "The release names ${package}'s Debian version, and dpkg-query does not know it")
+    endif()
+    set(${out} "${version}" PARENT_SCOPE)
+endfunction()
+quorvane_debian_version(qt6-base-dev QT_DEBIAN_VERSION "\${Version}")
+quorvane_debian_version(gcc-mingw-w64-x86-64-posix-runtime GCC_MINGW_DEBIAN_VERSION "\${Version}")
+quorvane_debian_version(mingw-w64-x86-64-dev MINGW_DEBIAN_VERSION "\${Version}")
+set(QT_VERSION ${Qt6_VERSION})
+file(READ ${PROJECT_SOURCE_DIR}/scripts/windows-qt qt_script)
+string(REGEX MATCHALL "-D(FEATURE|INPUT|BUILD|QT_BUILD)_[A-Za-z0-9_]+=[A-Za-z0-9]+|-DCMAKE_BUILD_TYPE=[A-Za-z]+"
+       qt_options "${qt_script}")
+if(NOT qt_options)
+    message(FATAL_ERROR "No Qt build options found in scripts/windows-qt")
+endif()
+list(JOIN qt_options "\n        " QT_BUILD_OPTIONS)
+string(PREPEND QT_BUILD_OPTIONS "        ")
+set(notices ${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt)
+configure_file(${windows_dir}/THIRD-PARTY-NOTICES.txt.in ${notices} @ONLY)
+set(qt_copyright /usr/share/doc/libqt6core6/copyright)
+if(NOT EXISTS ${qt_copyright})
+    message(FATAL_ERROR "${qt_copyright} (Debian's notices for Qt's own and bundled code) is missing")
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+install(FILES ${notices} DESTINATION .)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/licenses/LGPL-3.txt
+              ${CMAKE_CURRENT_SOURCE_DIR}/licenses/GCC-RUNTIME-LIBRARY-EXCEPTION-3.1.txt
+              ${CMAKE_CURRENT_SOURCE_DIR}/licenses/winpthreads.txt
+        DESTINATION licenses)
+install(FILES ${qt_copyright} DESTINATION licenses RENAME qt6-base-copyright.txt)
+
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_FILE_NAME Quorvane-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Quorvane)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Quorvane)
-set(CPACK_PACKAGE_EXECUTABLES quorvane Quorvane)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_NSIS_PACKAGE_NAME Quorvane)
 set(CPACK_NSIS_DISPLAY_NAME Quorvane)
+set(CPACK_NSIS_URL_INFO_ABOUT ${QUORVANE_HOMEPAGE})
 # A 64-bit installer (Debian's NSIS has the amd64 stubs), for a 64-bit
 # program: it runs where the program runs, Wine without its 32-bit half
-# included, and writes to the 64-bit registry and Program Files.
-set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+# included, and writes to the 64-bit registry and Program Files. What it adds
+# to CPack's template is in installer.nsh.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode\n!include \"${windows_dir}/installer.nsh\"")
+set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_MUI_ICON ${QUORVANE_ICO})
 set(CPACK_NSIS_MUI_UNIICON ${QUORVANE_ICO})
 set(CPACK_NSIS_INSTALLED_ICON_NAME quorvane.exe)
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_MUI_FINISHPAGE_RUN quorvane.exe)
+# Before a file is written or removed, no Quorvane may run from the folder;
+# then an earlier installation is removed (in place of CPack's own step for it,
+# whose failure message waits for an answer even in a silent run).
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS
+    "Call QuorvaneEnsureNotRunning\nCall QuorvaneRemovePrevious\nSetOutPath \"$INSTDIR\"")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "Call un.QuorvaneEnsureNotRunning")
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "Call QuorvaneRegisterSize")
+# The Start-menu entry is made here rather than from CPACK_PACKAGE_EXECUTABLES,
+# for its working folder. Removing it comes after CPack has removed its own key
+# under Software\Quorvane, so the then empty vendor key goes too.
+set(CPACK_NSIS_CREATE_ICONS_EXTRA "!insertmacro QUORVANE_CREATE_SHORTCUT \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Quorvane.lnk\"")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA
+    "Delete \"$SMPROGRAMS\\$MUI_TEMP\\Quorvane.lnk\"\nDeleteRegKey /ifempty SHCTX \"Software\\Quorvane\"")
+# The values above hold quotes and backslashes for NSIS: CPack passes them on
+# as they stand.
+set(CPACK_VERBATIM_VARIABLES ON)
 configure_file(${windows_dir}/CPackOptions.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/CPackOptions.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackOptions.cmake)
 

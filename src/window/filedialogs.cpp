@@ -1,5 +1,6 @@
 #include "filedialogs.h"
 
+#include "dialogfocus.h"
 #include "platformdialogs.h"
 
 #include <QAbstractItemView>
@@ -117,6 +118,8 @@ QString StartFolder()
 
 std::optional<QString> RunFileDialog(QFileDialog &dialog, QString &folder, QString &name)
 {
+    // Once the dialog and anything of it are gone.
+    const TDialogFocusReturn focusReturn(dialog.parentWidget());
     // The folder is set on its own: the platform's dialog takes only the name
     // from a selected path.
     dialog.setDirectory(folder);

@@ -3,6 +3,7 @@
 #include "colourswatch.h"
 #include "daymodel.h"
 #include "dayview.h"
+#include "dialogfocus.h"
 #include "dropdowncombo.h"
 #include "editactions.h"
 #include "errorbox.h"
@@ -32,9 +33,13 @@
 
 namespace {
 
+// A single fixed border with minimise and close but no maximise. The form's
+// equal minimum and maximum sizes keep a window manager from resizing it;
+// Windows needs the fixed-size dialog border besides, or its border still
+// drags (other platforms ignore that hint).
 constexpr Qt::WindowFlags WindowButtons = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                                          | Qt::WindowCloseButtonHint;
+                                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
 } // namespace
 
@@ -55,7 +60,7 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     // The window's icon is the task bar's too, and the dialogs'.
     InitIconResource();
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+    for (const int size : {16, 20, 24, 32, 40, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/quorvane-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
     // uic gives a top-level form only its size; the place is set here.
@@ -303,6 +308,7 @@ void TTimeCycleForm::changeEvent(QEvent *event)
 void TTimeCycleForm::PickColour(int swatch)
 {
     // The dialog offers the colour last confirmed in it, never the swatch's.
+    const TDialogFocusReturn focusReturn(this);
     if (UsePlatformDialogs()) {
         const std::optional<QColor> chosen = ChoosePlatformColour(this, ConfirmedColour);
         if (!chosen)
