@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QTreeView>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -28,6 +29,18 @@ void RealClick(QWidget *widget)
 {
     QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                       widget->mapTo(widget->window(), widget->rect().center()));
+}
+
+// Whether the dialog's Open or Save button would take what its name box holds.
+bool AcceptEnabled(const QFileDialog *dialog)
+{
+    const auto *box = dialog->findChild<QDialogButtonBox *>();
+    if (box == nullptr)
+        return false;
+    const QList<QAbstractButton *> buttons = box->buttons();
+    return std::any_of(buttons.cbegin(), buttons.cend(), [box](QAbstractButton *button) {
+        return box->buttonRole(button) == QDialogButtonBox::AcceptRole && button->isEnabled();
+    });
 }
 
 // A file dialog's answer: types `path` key by key into the name box, so that
@@ -142,7 +155,20 @@ private slots:
     void typedPathKeyByKey();
     void fileDialogColumnsReadable_data();
     void fileDialogColumnsReadable();
+
+private:
+    // Clicks Load, or Save As over an existing file, answering Yes to the
+    // question before it is replaced.
+    void ClickConfirmingReplace(bool load);
 };
+
+void TestFileDialogs::ClickConfirmingReplace(bool load)
+{
+    ReplaceAnswer replace(QMessageBox::Yes);
+    RealClick(Control<QPushButton>(load ? "Button1" : "Button3"));
+    QVERIFY(Settle());
+    QCOMPARE(replace.Asked, load ? 0 : 1);
+}
 
 void TestFileDialogs::fileDialogLeavesNoPopup_data()
 {
@@ -237,20 +263,12 @@ void TestFileDialogs::typedPathInDialogFolder()
         }
         edit->selectAll();
         QTest::keyClicks(edit, same);
-        auto *box = dialog->findChild<QDialogButtonBox *>();
-        QVERIFY(box != nullptr);
-        for (QAbstractButton *button : box->buttons()) {
-            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                acceptEnabled = button->isEnabled();
-        }
+        acceptEnabled = AcceptEnabled(dialog);
         QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(!dialog->isVisible());
     });
-    ReplaceAnswer replace(QMessageBox::Yes);
-    RealClick(Control<QPushButton>(load ? "Button1" : "Button3"));
-    QVERIFY(Settle());
+    ClickConfirmingReplace(load);
     QVERIFY(acceptEnabled);
-    QCOMPARE(replace.Asked, load ? 0 : 1);
 
     if (load) {
         QCOMPARE(Form->Document().CycleFileName, QFile::encodeName(same).toStdString());
@@ -311,20 +329,12 @@ void TestFileDialogs::typedPathKeyByKey()
             QTest::qWait(25);
         }
         QCOMPARE(edit->text(), typed);
-        auto *box = dialog->findChild<QDialogButtonBox *>();
-        QVERIFY(box != nullptr);
-        const QPushButton *accept = box->button(load ? QDialogButtonBox::Open : QDialogButtonBox::Save);
-        QVERIFY(accept != nullptr);
-        acceptEnabled = accept->isEnabled();
+        acceptEnabled = AcceptEnabled(dialog);
         QTest::keyClick(window, Qt::Key_Return);
         QVERIFY(!dialog->isVisible());
     });
-    // Saving over same.dat asks first.
-    ReplaceAnswer replace(QMessageBox::Yes);
-    RealClick(Control<QPushButton>(load ? "Button1" : "Button3"));
-    QVERIFY(Settle());
+    ClickConfirmingReplace(load);
     QVERIFY(acceptEnabled);
-    QCOMPARE(replace.Asked, load ? 0 : 1);
 
     if (load) {
         QCOMPARE(Form->Document().CycleFileName, QFile::encodeName(chosen).toStdString());

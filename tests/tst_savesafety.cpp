@@ -106,12 +106,11 @@ QString Native(const QString &path)
 
 } // namespace
 
-class TestSaveSafety : public QObject {
+class TestSaveSafety : public FormTest {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
 
     void saveAsAsksBeforeReplacing_data();
     void saveAsAsksBeforeReplacing();
@@ -129,69 +128,31 @@ private slots:
 private:
     // Shows a form made in `folder`, answering its start-up dialog.
     bool Start(const QString &folder, const Answer &answer);
-    bool Settle()
-    {
-        QString why;
-        const bool settled = Dialogs->Settle(&why);
-        if (!settled)
-            qWarning("%s", qPrintable(why));
-        return settled;
-    }
-    template <typename T> T *Control(const char *name) const
-    {
-        T *control = Form->findChild<T *>(QString::fromLatin1(name));
-        if (control == nullptr)
-            qFatal("no control %s", name);
-        return control;
-    }
     void Click(const char *button) { QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton); }
-    QString Status() const { return Form->findChild<QLabel *>(QStringLiteral("StatusText"))->text(); }
-    QString DiskStatus() const
+    QString Status() { return Control<QLabel>("StatusText")->text(); }
+    QString DiskStatus()
     {
-        const auto *label = Form->findChild<QLabel *>(QStringLiteral("DiskText"));
+        const auto *label = Control<QLabel>("DiskText");
         return label->isVisible() ? label->text() : QString();
     }
     // Another program's window takes the front, then the form again.
     bool Reactivate();
 
-    std::unique_ptr<QTemporaryDir> Dir;
-    std::unique_ptr<Modals> Dialogs;
-    std::unique_ptr<TTimeCycleForm> Form;
     QString Path;
 };
 
 void TestSaveSafety::init()
 {
-    Dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(Dir->isValid());
-    Dialogs = std::make_unique<Modals>();
-    Path = Dir->filePath(QStringLiteral("timecyc.dat"));
+    FormTest::init();
+    // The file as another program last wrote it, well before any save here.
+    Path = Fixture;
     QVERIFY(WriteStamped(Path, FileBytes(), LongAgo));
-}
-
-void TestSaveSafety::cleanup()
-{
-    Form.reset();
-    QString why;
-    const bool settled = Dialogs->Settle(&why);
-    Dialogs.reset();
-    Dir.reset();
-    QVERIFY2(settled, qPrintable(why));
 }
 
 bool TestSaveSafety::Start(const QString &folder, const Answer &answer)
 {
-    const QString before = QDir::currentPath();
-    if (!QDir::setCurrent(folder))
-        return false;
-    Form = std::make_unique<TTimeCycleForm>();
-    QDir::setCurrent(before);
-    Dialogs->Expect(answer);
-    Form->show();
-    if (!QTest::qWaitForWindowExposed(Form.get(), DialogTimeout))
-        return false;
-    Form->activateWindow();
-    return QTest::qWaitForWindowActive(Form.get(), DialogTimeout) && Settle();
+    Form = FormIn(folder);
+    return Form != nullptr && FormTest::Start(answer);
 }
 
 bool TestSaveSafety::Reactivate()

@@ -115,7 +115,7 @@ bool PrepareFormTest(const QTemporaryDir &settings);
 class FormTest : public QObject {
     Q_OBJECT
 
-private slots:
+protected slots:
     void init();
     void cleanup();
 
