@@ -1,3 +1,5 @@
+#include "support/testsupport.h"
+
 #include "cycledocument.h"
 #include "diskstate.h"
 #include "fileaccess.h"
@@ -12,13 +14,6 @@
 Q_DECLARE_METATYPE(DiskChange)
 
 namespace {
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // Sets the file's modification time, keeping its bytes.
 void SetTime(const QString &path, const QDateTime &time)
@@ -124,7 +119,7 @@ void TestDiskState::changeAfterLoad()
     QFETCH(DiskChange, expected);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("timecyc.dat"));
-    WriteFile(path, Original);
+    QVERIFY(WriteFile(path, Original));
     SetTime(path, LongAgo);
     CycleDocument doc;
     doc.LoadLines(fileaccess::PathBytes(path));
@@ -132,7 +127,7 @@ void TestDiskState::changeAfterLoad()
         if (bytes.isNull()) {
             QVERIFY(QFile::remove(path));
         } else {
-            WriteFile(path, bytes);
+            QVERIFY(WriteFile(path, bytes));
             SetTime(path, LongAgo.addSecs(60));
         }
     }
@@ -146,14 +141,14 @@ void TestDiskState::touchedOnlyOnceRead()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("timecyc.dat"));
-    WriteFile(path, Original);
+    QVERIFY(WriteFile(path, Original));
     SetTime(path, LongAgo);
     CycleDocument doc;
     doc.LoadLines(fileaccess::PathBytes(path));
     SetTime(path, LongAgo.addSecs(60));
     QCOMPARE(doc.ChangeOnDisk(), DiskChange::Touched);
     QCOMPARE(doc.ChangeOnDisk(), DiskChange::Unchanged);
-    WriteFile(path, SameSize);
+    QVERIFY(WriteFile(path, SameSize));
     SetTime(path, LongAgo.addSecs(120));
     QCOMPARE(doc.ChangeOnDisk(), DiskChange::Changed);
     QCOMPARE(doc.ChangeOnDisk(), DiskChange::Changed);
@@ -165,11 +160,11 @@ void TestDiskState::racyStampStillSeesNewBytes()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("timecyc.dat"));
-    WriteFile(path, Original);
+    QVERIFY(WriteFile(path, Original));
     CycleDocument doc;
     doc.LoadLines(fileaccess::PathBytes(path));
     const QDateTime loaded = TimeOf(path);
-    WriteFile(path, SameSize);
+    QVERIFY(WriteFile(path, SameSize));
     SetTime(path, loaded);
     QCOMPARE(doc.ChangeOnDisk(), DiskChange::Changed);
 }
@@ -181,7 +176,7 @@ void TestDiskState::saveKeepsTrackOfOwnFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("timecyc.dat"));
     const QString copy = dir.filePath(QStringLiteral("copy.dat"));
-    WriteFile(path, Original);
+    QVERIFY(WriteFile(path, Original));
     SetTime(path, LongAgo);
     CycleDocument doc;
     doc.LoadLines(fileaccess::PathBytes(path));
@@ -189,12 +184,12 @@ void TestDiskState::saveKeepsTrackOfOwnFile()
 
     doc.SaveLines(fileaccess::PathBytes(copy));
     QCOMPARE(doc.ChangeOnDisk(), DiskChange::Unchanged);
-    WriteFile(copy, "other");
+    QVERIFY(WriteFile(copy, "other"));
     QCOMPARE(doc.ChangeOnDisk(), DiskChange::Unchanged);
 
     doc.SaveLines(fileaccess::PathBytes(dir.filePath(QStringLiteral("./timecyc.dat"))));
     QCOMPARE(doc.ChangeOnDisk(), DiskChange::Unchanged);
-    WriteFile(path, SameSize);
+    QVERIFY(WriteFile(path, SameSize));
     QCOMPARE(doc.ChangeOnDisk(), DiskChange::Changed);
 }
 
@@ -202,14 +197,14 @@ void TestDiskState::saveOverChangedFileIsUnchangedAgain()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("timecyc.dat"));
-    WriteFile(path, Original);
+    QVERIFY(WriteFile(path, Original));
     CycleDocument doc;
     doc.LoadLines(fileaccess::PathBytes(path));
     QVERIFY(QFile::remove(path));
     QCOMPARE(doc.ChangeOnDisk(), DiskChange::Deleted);
     doc.SaveLines(fileaccess::PathBytes(path));
     QCOMPARE(doc.ChangeOnDisk(), DiskChange::Unchanged);
-    WriteFile(path, Original + "7 8 9\r\n");
+    QVERIFY(WriteFile(path, Original + "7 8 9\r\n"));
     QCOMPARE(doc.ChangeOnDisk(), DiskChange::Changed);
     doc.SaveLines(fileaccess::PathBytes(path));
     QCOMPARE(doc.ChangeOnDisk(), DiskChange::Unchanged);
