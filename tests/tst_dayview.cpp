@@ -165,8 +165,7 @@ void TestDayView::opensByShortcutAndButton()
 
     // Opening it again shows the same window.
     view->close();
-    QTest::keyClick(Form.get(), Qt::Key_D, Qt::ControlModifier);
-    QVERIFY(QTest::qWaitForWindowExposed(view, DialogTimeout));
+    QCOMPARE(OpenView(), view);
     QCOMPARE(Form->findChildren<TDayView *>().size(), 1);
 }
 
