@@ -21,18 +21,11 @@ std::string Count(int n)
     return std::to_string(n);
 }
 
-std::string NoRecord(const CycleDocument &doc, int weather, int time)
-{
-    const int count = doc.RecordCount();
-    return "No record " + RecordName(weather, time) + ": the file has " + Count(count)
-           + (count == 1 ? " record" : " records");
-}
-
 int RecordLineIndex(const CycleDocument &doc, int weather, int time)
 {
     const std::optional<int> index = doc.FindRecordLine(weather, time);
     if (!index)
-        throw EditError(NoRecord(doc, weather, time));
+        throw EditError(NoRecordText(doc, weather, time));
     return *index;
 }
 
@@ -129,6 +122,13 @@ std::string RecordName(int weather, int time)
 {
     return std::string(WeatherTable.at(static_cast<std::size_t>(weather))) + " / "
            + TimeTable.at(static_cast<std::size_t>(time - 1));
+}
+
+std::string NoRecordText(const CycleDocument &doc, int weather, int time)
+{
+    const int count = doc.RecordCount();
+    return "No record " + RecordName(weather, time) + ": the file has " + Count(count)
+           + (count == 1 ? " record" : " records");
 }
 
 std::string RecordText(const CycleDocument &doc, int weather, int time)

@@ -48,3 +48,7 @@ EditStep ApplyToDayStep(const CycleDocument &doc, int weather, int slot, const S
 
 // "RAINY_SF / 7PM", as the window names a record.
 std::string RecordName(int weather, int time);
+
+// Why the document has no record at the address: "No record RAINY_SF / 7PM:
+// the file has 34 records".
+std::string NoRecordText(const CycleDocument &doc, int weather, int time);

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -117,6 +118,10 @@ void TTimeCycleForm::BindEvents()
             [this](bool modified) { Status->ShowModified(modified); });
     connect(&Editing, &EditorSession::fileChanged, this,
             [this] { Status->ShowDiskChange(DiskChange::Unchanged); });
+    // An edit makes an earlier "Saved ..." untrue.
+    const auto edited = [this] { Status->Show(TStatusTexts::FileStatus(Document())); };
+    connect(&Editing, &EditorSession::controlsChanged, this, edited);
+    connect(&Editing, &EditorSession::documentChanged, this, edited);
 
     connect(ui->Button1, &QPushButton::clicked, Commands->Load(), &QAction::trigger);
     connect(ui->Button2, &QPushButton::clicked, Commands->Save(), &QAction::trigger);
@@ -179,8 +184,8 @@ bool TTimeCycleForm::Run(const std::function<void()> &command)
         const int shows = ShowCount;
         command();
         const RecordOnShow &shown = Editing.OnShow();
-        if (ShowCount != shows && !shown.Failure.empty())
-            throw QuorvaneError(shown.Failure);
+        if (ShowCount != shows && !shown.Problem.empty())
+            throw QuorvaneError(shown.Problem);
     });
 }
 
@@ -230,10 +235,42 @@ void TTimeCycleForm::TimeComboBoxDropDown()
 
 void TTimeCycleForm::Button1Click()
 {
+    if (!MaySetAside())
+        return;
     const std::optional<QString> path = RunFileDialog(OpenDialog1, OpenFolder, OpenName);
     if (!path)
         return;
     Editing.Load(fileaccess::PathBytes(*path));
+}
+
+bool TTimeCycleForm::OpenFile(const QString &path)
+{
+    return MaySetAside() && Run([this, &path] { Editing.Load(fileaccess::PathBytes(path)); });
+}
+
+bool TTimeCycleForm::MaySetAside()
+{
+    if (!IsModified())
+        return true;
+    switch (AskSaveChanges(this, QString::fromLatin1(ApplicationTitle), TStatusTexts::FileStatus(Document()))) {
+    case UnsavedAnswer::Discard:
+        return true;
+    case UnsavedAnswer::Cancel:
+        return false;
+    case UnsavedAnswer::Save:
+        break;
+    }
+    // The normal Save, with its questions and errors; what it did not write
+    // is still there to lose.
+    return Run([this] { Button2Click(); }) && !IsModified();
+}
+
+void TTimeCycleForm::closeEvent(QCloseEvent *event)
+{
+    if (MaySetAside())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TTimeCycleForm::Button2Click()
@@ -243,10 +280,7 @@ void TTimeCycleForm::Button2Click()
     DiskChange found = DiskChange::Unchanged;
     const bool saved = Editing.Save([this, &found](DiskChange change) {
         found = change;
-        Status->ShowDiskChange(change);
-        return change != DiskChange::Changed
-               || AskSaveOverChanged(this, QString::fromLatin1(ApplicationTitle),
-                                     TStatusTexts::FileStatus(Document()));
+        return MayOverwrite(change);
     });
     if (!saved)
         return;
@@ -270,7 +304,7 @@ void TTimeCycleForm::Button3Click()
         return;
     SaveAsFolder = folder;
     Status->Show(TStatusTexts::FileStatus(Document()));
-    if (Editing.SaveAs(fileaccess::PathBytes(*path)))
+    if (Editing.SaveAs(fileaccess::PathBytes(*path), [this](DiskChange change) { return MayOverwrite(change); }))
         Status->Show(QStringLiteral("Saved ") + TStatusTexts::FileStatus(Document()));
     else
         Status->Show(QStringLiteral("Saved a copy as ") + QDir::toNativeSeparators(*path));
@@ -285,22 +319,34 @@ void TTimeCycleForm::changeEvent(QEvent *event)
         Status->ShowDiskChange(Editing.CheckDisk());
 }
 
+bool TTimeCycleForm::MayOverwrite(DiskChange change)
+{
+    Status->ShowDiskChange(change);
+    return change != DiskChange::Changed
+           || AskSaveOverChanged(this, QString::fromLatin1(ApplicationTitle), TStatusTexts::FileStatus(Document()));
+}
+
 void TTimeCycleForm::PickColour(int swatch)
 {
-    // The dialog offers the colour last confirmed in it, never the swatch's.
+    // The dialog starts on the swatch's own colour, so OK alone changes
+    // nothing.
+    const int slot = TSlotControls::ColourSlot(swatch);
+    const QColor current = SlotControls->Swatch(slot)->colour();
     const TDialogFocusReturn focusReturn(this);
+    QColor chosen;
     if (UsePlatformDialogs()) {
-        const std::optional<QColor> chosen = ChoosePlatformColour(this, ConfirmedColour);
-        if (!chosen)
+        const std::optional<QColor> picked = ChoosePlatformColour(this, current);
+        if (!picked)
             return;
-        ConfirmedColour = *chosen;
+        chosen = *picked;
     } else {
-        ColorDlg.setCurrentColor(ConfirmedColour);
+        ColorDlg.setCurrentColor(current);
         if (ColorDlg.exec() != QDialog::Accepted)
             return;
-        ConfirmedColour = ColorDlg.selectedColor();
+        chosen = ColorDlg.selectedColor();
     }
-    SlotControls->SetValue(TSlotControls::ColourSlot(swatch), ToColourValue(ConfirmedColour));
+    if (chosen.rgb() != current.rgb())
+        SlotControls->SetValue(slot, ToColourValue(chosen));
 }
 
 void TTimeCycleForm::ShowChosen()
@@ -314,11 +360,10 @@ void TTimeCycleForm::ShowChosen()
     // be typed there.
     SlotControls->ShowValues(shown.Values, shown.Delivered);
     SlotControls->SetEnabled(shown.InFull());
-    if (shown.InFull() || !shown.Chosen)
+    if (!Editing.HasFile() || shown.Problem.empty())
         Status->Show(TStatusTexts::FileStatus(Document()));
     else
-        Status->Show(TStatusTexts::RecordProblem(Document(), shown.Chosen->Weather, shown.Chosen->Time,
-                                                 QuorvaneError(shown.Failure)));
+        Status->Show(VisibleBytes(shown.Problem));
 }
 
 void TTimeCycleForm::OpenDayView()
