@@ -566,7 +566,7 @@ void TestCycleDocument::fiftyMegabyteFile()
     SlotValues values = ToSlots(Decode(doc.GetRecordLine(22, 8)));
     QCOMPARE(std::get<std::string>(values[FarClip]), std::string("28"));
     values[FarClip] = std::string("1500");
-    QCOMPARE(WriteBackRecord(doc, 22, 8, values), WriteBackResult::Rewritten);
+    QVERIFY(WriteBack(doc, 22, 8, values));
     const std::size_t index = 22 * 9 + 8;
     lines[index] = EncodeRecord(values);
     QCOMPARE(doc.CycleLines[index], lines[index]);
@@ -627,7 +627,7 @@ void TestCycleDocument::tenMegabyteLine()
     // after them, blanks collapsed.
     const std::string rest = line.substr(1 + NumberedRecord("  ").size());
     values[FarClip] = std::string("900");
-    QCOMPARE(WriteBackRecord(doc, 0, 1, values), WriteBackResult::Rewritten);
+    QVERIFY(WriteBack(doc, 0, 1, values));
     doc.SaveLines(path);
     QVERIFY(ReadFile(path).toStdString()
             == "// header\r\n" + NumberedRecord(" ", "900") + CollapseBlanks(rest, " ") + "\r\n4 5 6\r\n");
@@ -684,7 +684,7 @@ void TestCycleDocument::randomBytes()
             ++shown;
             values[FarClip] = std::string("750");
             values[0] = ColourValue(0x102030);
-            QCOMPARE(WriteBackRecord(doc, weather, time, values), WriteBackResult::Rewritten);
+            QVERIFY(WriteBack(doc, weather, time, values));
             lines[static_cast<std::size_t>(*index)] = EncodeRecord(values);
         }
     }

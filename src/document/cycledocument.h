@@ -1,26 +1,17 @@
 #pragma once
 
+#include "cyclerules.h"
 #include "diskstate.h"
 
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
-// The selection lists' entries, in the order records appear in the file.
-extern const std::array<const char *, 23> WeatherTable;
-extern const std::array<const char *, 8> TimeTable;
-
-// Every run of blanks (space, tab) followed by a non-blank becomes one Sep,
-// including a run at the start; a run at the end disappears.
-std::string CollapseBlanks(const std::string &S, const std::string &Sep);
-
 // A time-cycle file held as its lines, without line ends. Lines are bytes as
 // found in the file; nothing is ever converted.
 //
-// Records are addressed by counting data lines (lines without a '/' that hold
-// something besides blanks): data line d is weather d / 8, time d % 8 + 1.
-// Times are numbered 1..8.
+// Records are addressed by counting data lines (see KindOfLine): data line d is weather d / 8, time d % 8
+// + 1. Times are numbered 1..8.
 //
 // Paths, CycleFileName among them, are the bytes fileaccess::PathBytes gives:
 // the file system's own on POSIX, UTF-8 on Windows.

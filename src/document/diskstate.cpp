@@ -65,18 +65,9 @@ bool HashFile(const std::string &path, std::uint64_t *hash)
     fileaccess::InputFile file;
     if (file.Open(path))
         return false;
-    constexpr std::size_t ChunkSize = std::size_t{1} << 20;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(ChunkSize);
     ContentHash content;
-    for (;;) {
-        fileaccess::OsError error;
-        const long long n = file.Read(buffer.get(), ChunkSize, &error);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        content.Update(buffer.get(), static_cast<std::size_t>(n));
-    }
+    if (file.ReadAll([&content](const char *data, std::size_t size) { content.Update(data, size); }))
+        return false;
     *hash = content.Value();
     return true;
 }
