@@ -443,8 +443,8 @@ void TestRecordCodec::writeBackLeavesUnchangedLines()
 // A file as modders keep them: LF ends and none on the last line, an empty
 // line after the header, blank lines between weathers, right-aligned columns
 // with trailing blanks, tab-separated records, records of 51, 48 and 54
-// values. Showing and storing every record changes no byte but the line ends;
-// an edit changes its own line alone.
+// values. Showing and storing every record changes no byte; an edit changes
+// its own line alone, which keeps its LF.
 void TestRecordCodec::writeBackOfRealFile()
 {
     QByteArray bytes = "// Time cycle\n//  R    G    B\n\n";
@@ -474,22 +474,19 @@ void TestRecordCodec::writeBackOfRealFile()
         }
     }
     QVERIFY_THROWS_NO_EXCEPTION(doc.SaveLines(path));
-    QByteArray crlf = bytes;
-    crlf.replace("\n", "\r\n");
-    crlf += "\r\n";
-    QCOMPARE(ReadFile(path), crlf);
+    QCOMPARE(ReadFile(path), bytes);
 
     // Record (1, 5) is data line 12, a tab-separated line of 51 values.
     SlotValues values = ToSlots(Decode(doc.GetRecordLine(1, 5)));
     values[9] = std::string("0.75");
     QVERIFY(WriteBack(doc, 1, 5, values));
     QVERIFY_THROWS_NO_EXCEPTION(doc.SaveLines(path));
-    const QByteArray old = "\r\n" + QByteArray::fromStdString(records[12]) + "\r\n";
+    const QByteArray old = "\n" + QByteArray::fromStdString(records[12]) + "\n";
     const QByteArray edited =
-        "\r\n" + QByteArray::fromStdString(Numbers(12, 34) + " 0.75 " + Numbers(36, 62)) + "\r\n";
-    QCOMPARE(crlf.count(old), 1);
-    crlf.replace(old, edited);
-    QCOMPARE(ReadFile(path), crlf);
+        "\n" + QByteArray::fromStdString(Numbers(12, 34) + " 0.75 " + Numbers(36, 62)) + "\n";
+    QCOMPARE(bytes.count(old), 1);
+    bytes.replace(old, edited);
+    QCOMPARE(ReadFile(path), bytes);
 }
 
 // Index 0 is a real line, not "no record".

@@ -64,6 +64,7 @@ void CycleDocument::LoadLines(const std::string &path)
         ThrowOpenError(path, error);
     splitter.Finish();
     CycleLines = std::move(lines);
+    LineEnds = std::move(ends);
     Disk.Record(path, stamp, hash.Value());
 }
 
@@ -74,8 +75,8 @@ void CycleDocument::SaveLines(const std::string &path) const
         ThrowCreateError(path, error);
 
     std::uint64_t size = 0;
-    for (const std::string &line : CycleLines)
-        size += line.size() + 2;
+    for (std::size_t index = 0; index < CycleLines.size(); ++index)
+        size += CycleLines[index].size() + LineEndBytes(LineEndOf(index)).size();
     if (!file.Reserve(size))
         throw StreamWriteError();
 
@@ -83,9 +84,9 @@ void CycleDocument::SaveLines(const std::string &path) const
     chunk.reserve(fileaccess::ChunkSize);
     ContentHash hash;
     bool ok = true;
-    for (const std::string &line : CycleLines) {
-        chunk += line;
-        chunk += "\r\n";
+    for (std::size_t index = 0; index < CycleLines.size(); ++index) {
+        chunk += CycleLines[index];
+        chunk += LineEndBytes(LineEndOf(index));
         if (chunk.size() >= fileaccess::ChunkSize) {
             hash.Update(chunk.data(), chunk.size());
             ok = file.Write(chunk.data(), chunk.size());
@@ -150,4 +151,12 @@ std::string CycleDocument::GetRecordLine(int weather, int time) const
 void CycleDocument::ReplaceRecordLine(int index, const std::string &text)
 {
     CycleLines[static_cast<std::size_t>(index)] = text;
+}
+
+LineEnd CycleDocument::LineEndOf(std::size_t index) const
+{
+    if (index < LineEnds.size() && (LineEnds[index] != LineEnd::None || index + 1 == CycleLines.size()))
+        return LineEnds[index];
+    // Without an end of its own the line would run into the next.
+    return LineEnd::CrLf;
 }

@@ -3,12 +3,14 @@
 #include "cyclerules.h"
 #include "diskstate.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
-// A time-cycle file held as its lines, without line ends. Lines are bytes as
-// found in the file; nothing is ever converted.
+// A time-cycle file held as its lines, without line ends, and each line's end
+// beside them. Lines are bytes as found in the file; nothing is ever
+// converted, so a document saved unchanged gives its file back byte for byte.
 //
 // Records are addressed by counting data lines (see KindOfLine): data line d is weather d / 8, time d % 8
 // + 1. Times are numbered 1..8.
@@ -18,11 +20,12 @@
 class CycleDocument {
 public:
     // Replaces CycleLines only once the whole file was read. A line ends at
-    // CR LF, LF or CR. Remembers what the file was (see ChangeOnDisk). Throws
-    // FileOpenError.
+    // CR LF, LF or CR, which is remembered for the line. Remembers what the
+    // file was (see ChangeOnDisk). Throws FileOpenError.
     void LoadLines(const std::string &path);
 
-    // Writes every line followed by CR LF. The file on disk is replaced only
+    // Writes every line followed by its own line end (LineEndOf): nothing when
+    // there are no lines. The file on disk is replaced only
     // once all bytes are safely written; where its folder takes no new file,
     // it is written in place (fileaccess::OutputFile). Throws FileCreateError
     // or StreamWriteError, in which case the old file is left as it was (in
@@ -48,13 +51,22 @@ public:
     // How many data lines there are, addressable or not.
     [[nodiscard]] int RecordCount() const;
 
-    // index must lie in 0..CycleLines.size() - 1.
+    // index must lie in 0..CycleLines.size() - 1. The line keeps its end.
     void ReplaceRecordLine(int index, const std::string &text);
+
+    // The end the line at index is saved with: the one it had in the file.
+    // A line the file did not give (added to CycleLines since), and a line
+    // that had none but is no longer the last, ends in CR LF; a last line
+    // that had none stays without.
+    [[nodiscard]] LineEnd LineEndOf(std::size_t index) const;
 
     std::vector<std::string> CycleLines;
     std::string CycleFileName;
 
 private:
+    // The end of each line the file gave, index for index with CycleLines;
+    // lines are only ever replaced, so the indexes stay the same.
+    std::vector<LineEnd> LineEnds;
     // What the file on disk was, not what the document holds: saving and
     // checking bring it up to date without changing the document.
     mutable DiskState Disk;
