@@ -33,9 +33,10 @@ void CycleDocument::LoadLines(const std::string &path)
     fileaccess::InputFile file;
     if (const fileaccess::OsError error = file.Open(path))
         ThrowOpenError(path, error);
-    // Stamped before the first byte is read, so that a write during the read
-    // shows as a change later.
-    const FileStamp stamp = StampOf(path);
+    // Stamped from the handle, not by name: a file renamed over the name in
+    // between is not the one read. Before the first byte is read, so that a
+    // write during the read shows as a change later.
+    const FileStamp stamp = file.Stamp();
 
     std::vector<std::string> lines;
     std::vector<LineEnd> ends;
@@ -68,7 +69,7 @@ void CycleDocument::LoadLines(const std::string &path)
     Disk.Record(path, stamp, hash.Value());
 }
 
-void CycleDocument::SaveLines(const std::string &path) const
+void CycleDocument::SaveLines(const std::string &path)
 {
     fileaccess::OutputFile file;
     if (const fileaccess::OsError error = file.Open(path))
@@ -108,7 +109,7 @@ void CycleDocument::SaveLines(const std::string &path) const
         Disk.Record(path, StampOf(path), hash.Value());
 }
 
-DiskChange CycleDocument::ChangeOnDisk() const
+DiskChange CycleDocument::ChangeOnDisk()
 {
     return Disk.Check();
 }

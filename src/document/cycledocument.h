@@ -33,13 +33,14 @@ public:
     // size comes back).
     // Saved to the file the document was loaded from (or, never loaded, to
     // any file), remembers what the file is now.
-    void SaveLines(const std::string &path) const;
+    void SaveLines(const std::string &path);
 
     // What has become of the file the document last loaded or saved to its
     // own name, against what the document then read or wrote. Reads the file
     // only when its size is the same and its time is not; a file found only
-    // touched counts as unchanged from then on.
-    [[nodiscard]] DiskChange ChangeOnDisk() const;
+    // touched counts as unchanged from then on, which is why this is no
+    // const member: it brings what is known of the file up to date.
+    [[nodiscard]] DiskChange ChangeOnDisk();
 
     // The record's data line with leading blanks dropped and other blank runs
     // collapsed to single spaces; empty when the address has no data line.
@@ -67,7 +68,6 @@ private:
     // The end of each line the file gave, index for index with CycleLines;
     // lines are only ever replaced, so the indexes stay the same.
     std::vector<LineEnd> LineEnds;
-    // What the file on disk was, not what the document holds: saving and
-    // checking bring it up to date without changing the document.
-    mutable DiskState Disk;
+    // What the file on disk was, not what the document holds.
+    DiskState Disk;
 };

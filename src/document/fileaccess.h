@@ -13,6 +13,9 @@
 #include <functional>
 #include <string>
 
+// Defined with the disk state (diskstate.h), which compares them.
+struct FileStamp;
+
 namespace fileaccess {
 
 // An error as the system reports it: errno on POSIX, the Win32 error code on
@@ -59,6 +62,9 @@ public:
     // The file's size in bytes, or -1 for what is not a regular file (a device,
     // a pipe) and when the system cannot tell.
     [[nodiscard]] long long Size() const;
+    // The stamp of the file this handle reads, whatever its name names by
+    // now: the same figures StampOf gives by path.
+    [[nodiscard]] FileStamp Stamp() const;
 
 private:
     std::intptr_t Handle = -1;
