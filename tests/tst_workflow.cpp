@@ -595,7 +595,7 @@ void TestWorkflow::saveAndSaveAs()
     QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
     QVERIFY(Settle());
 
-    // Save goes to the loaded file, with CR LF line ends throughout.
+    // Save goes to the loaded file, with its own CR LF line ends throughout.
     QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
     QVERIFY(Settle());
     const QByteArray saved = ReadFile(Fixture);
@@ -718,8 +718,8 @@ void TestWorkflow::statusTooltipFollowsText()
 // A file shaped as modders keep them: LF line ends and none on the last line,
 // an empty line after the header, blank lines between weathers, right-aligned
 // columns with trailing blanks, a tab-separated weather, a first record of 51
-// values. Browsing it and saving changes the line ends alone; an edit changes
-// its own line alone.
+// values. Browsing it and saving changes no byte; an edit changes its own
+// line alone, which keeps its LF.
 void TestWorkflow::realFileShapes()
 {
     auto columns = [](const std::vector<std::string> &fields) {
@@ -771,10 +771,7 @@ void TestWorkflow::realFileShapes()
     QVERIFY(Settle());
     QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
     QVERIFY(Settle());
-    QByteArray crlf = bytes;
-    crlf.replace("\n", "\r\n");
-    crlf += "\r\n";
-    QCOMPARE(ReadFile(Fixture), crlf);
+    QCOMPARE(ReadFile(Fixture), bytes);
 
     // The 51-value record is edited and saved as 51 values.
     weather->setCurrentIndex(0);
@@ -786,10 +783,10 @@ void TestWorkflow::realFileShapes()
     QVERIFY(Settle());
     std::vector<std::string> written = records[0];
     Field(written, 22) = "3.5";
-    const QByteArray before = QByteArray::fromStdString(columns(records[0])) + "\r\n";
-    QCOMPARE(crlf.count(before), 1);
-    crlf.replace(before, QByteArray::fromStdString(Join(written, " ")) + "\r\n");
-    QCOMPARE(ReadFile(Fixture), crlf);
+    const QByteArray before = QByteArray::fromStdString(columns(records[0])) + "\n";
+    QCOMPARE(bytes.count(before), 1);
+    bytes.replace(before, QByteArray::fromStdString(Join(written, " ")) + "\n");
+    QCOMPARE(ReadFile(Fixture), bytes);
 }
 
 QUORVANE_FORM_TEST_MAIN(TestWorkflow)

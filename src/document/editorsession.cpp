@@ -309,7 +309,7 @@ void EditorSession::ShowChosen()
         const int weather = Shown.Chosen->Weather;
         const int time = Shown.Chosen->Time;
         if (!Doc.FindRecordLine(weather, time)) {
-            Shown.Problem = NoRecordText(Doc, weather, time);
+            Shown.Problem = NoRecordText(Doc.RecordCount(), RecordName(weather, time));
         } else {
             std::string caption = SlotTable.at(static_cast<std::size_t>(Shown.Delivered)).Caption;
             if (!caption.empty() && caption.back() == ':')

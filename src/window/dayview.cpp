@@ -527,7 +527,7 @@ QString TDayChart::ToolTipAt(QPoint point) const
     const auto gapAt = [this](double hour) -> QString {
         const TimeSpan span = SpanAt(hour);
         const int time = Day.Time(span.From).Gap.empty() ? span.To : span.From;
-        return TimeName(time) + QStringLiteral(": ") + FromBytes(Day.Time(time).Gap);
+        return TimeName(time) + QStringLiteral(": ") + TextOfBytes(Day.Time(time).Gap);
     };
     const double hour = std::clamp(HourAtX(point.x()), 0.0, 24.0);
     const bool inHours = point.x() >= ChartLeft() && point.x() < ChartRight();
@@ -538,7 +538,7 @@ QString TDayChart::ToolTipAt(QPoint point) const
             QString text = QStringLiteral("%1 (%2)").arg(
                 TimeName(*time), HourText(TimeHours.at(static_cast<std::size_t>(*time))));
             if (!values.Gap.empty())
-                text += QStringLiteral("\n") + FromBytes(values.Gap);
+                text += QStringLiteral("\n") + TextOfBytes(values.Gap);
             return text;
         }
         return {};
@@ -561,7 +561,7 @@ QString TDayChart::ToolTipAt(QPoint point) const
                 continue;
             const DayModel::TimeValues &values = Day.Time(time);
             if (!values.Gap.empty())
-                return TimeName(time) + QStringLiteral(": ") + FromBytes(values.Gap);
+                return TimeName(time) + QStringLiteral(": ") + TextOfBytes(values.Gap);
             return QStringLiteral("%1 at %2\n%3")
                 .arg(caption, TimeName(time), RgbText(values.Colours.at(static_cast<std::size_t>(colour))));
         }
@@ -584,7 +584,7 @@ QString TDayChart::ToolTipAt(QPoint point) const
             if (std::abs(hourX(TimeHours.at(static_cast<std::size_t>(*time))) - point.x())
                 <= M.TrackHeight / 2.0) {
                 if (!values.Gap.empty())
-                    return TimeName(*time) + QStringLiteral(": ") + FromBytes(values.Gap);
+                    return TimeName(*time) + QStringLiteral(": ") + TextOfBytes(values.Gap);
                 QStringList lines{QStringLiteral("%1 at %2").arg(caption, TimeName(*time))};
                 for (std::size_t n = 0; n < shape.Series.size(); ++n) {
                     const std::optional<double> value =

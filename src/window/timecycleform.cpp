@@ -46,7 +46,7 @@ std::string ClipboardBytes()
     const QString text = QGuiApplication::clipboard()->text();
     if (!FitsInBytes(text))
         throw EditError("Clipboard: holds a character that does not fit in one byte");
-    return text.toLatin1().toStdString();
+    return BytesOfText(text);
 }
 
 } // namespace
@@ -138,7 +138,7 @@ void TTimeCycleForm::BindActions()
     bind(Commands->SaveAs(), [this] { Button3Click(); });
     bind(Commands->CopyRecord(), [this] {
         if (const std::string text = Editing.CopyRecord(); !text.empty())
-            QGuiApplication::clipboard()->setText(FromBytes(text));
+            QGuiApplication::clipboard()->setText(TextOfBytes(text));
     });
     bind(Commands->PasteRecord(), [this] {
         const SlotValues values = Editing.PasteRecord(ClipboardBytes());
@@ -146,7 +146,7 @@ void TTimeCycleForm::BindActions()
     });
     bind(Commands->CopyWeather(), [this] {
         if (const std::string text = Editing.CopyWeather(); !text.empty())
-            QGuiApplication::clipboard()->setText(FromBytes(text));
+            QGuiApplication::clipboard()->setText(TextOfBytes(text));
     });
     bind(Commands->PasteWeather(), [this] { Editing.PasteWeather(ClipboardBytes()); });
     bind(Commands->ApplyToDay(), [this] { Editing.ApplyToDay(Commands->ApplyToDay()->data().toInt()); });
