@@ -46,6 +46,9 @@ public:
     // only when its size is the same and its time is not; a file found only
     // touched counts as unchanged from then on.
     [[nodiscard]] DiskChange ChangeOnDisk() const;
+    // What the file was when the document last loaded it or saved to it
+    // (unknown before either).
+    [[nodiscard]] const DiskState &FileOnDisk() const { return Disk; }
 
     // The record's data line with leading blanks dropped and other blank runs
     // collapsed to single spaces; empty when the address has no data line.
