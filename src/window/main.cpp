@@ -34,6 +34,7 @@ int main(int argc, char *argv[])
     NameProgram();
 
     TTimeCycleForm TimeCycleForm;
+    TimeCycleForm.StartWith(command.File);
     TimeCycleForm.show();
     return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #include "timecycleform.h"
 
+#include "aboutbox.h"
 #include "bytetext.h"
 #include "colourswatch.h"
 #include "dayview.h"
@@ -10,8 +11,10 @@
 #include "errors.h"
 #include "fileaccess.h"
 #include "filedialogs.h"
+#include "filedrop.h"
 #include "formfont.h"
 #include "platformdialogs.h"
+#include "recoverykeeper.h"
 #include "slotcontrols.h"
 #include "statustexts.h"
 #include "ui_timecycleform.h"
@@ -117,6 +120,19 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     dayButton->setFixedWidth(dayButton->fontMetrics().horizontalAdvance(QStringLiteral("Day")) + 24);
     ui->StatusBar->addPermanentWidget(dayButton);
     connect(dayButton, &QPushButton::clicked, Commands->DayView(), &QAction::trigger);
+    // About at the very right, or F1.
+    auto *aboutButton = new QPushButton(QStringLiteral("?"), ui->StatusBar);
+    aboutButton->setObjectName(QStringLiteral("AboutButton"));
+    aboutButton->setToolTip(QStringLiteral("About Quorvane (F1)"));
+    aboutButton->setFocusPolicy(Qt::NoFocus);
+    aboutButton->setFixedWidth(aboutButton->fontMetrics().horizontalAdvance(QStringLiteral("?")) + 24);
+    ui->StatusBar->addPermanentWidget(aboutButton);
+    auto *about = new QAction(QStringLiteral("About Quorvane"), this);
+    about->setShortcut(QKeySequence::HelpContents);
+    about->setShortcutContext(Qt::WindowShortcut);
+    addAction(about);
+    connect(about, &QAction::triggered, this, &TTimeCycleForm::ShowAbout);
+    connect(aboutButton, &QPushButton::clicked, about, &QAction::trigger);
 
     SetUpFileDialog(OpenDialog1, QFileDialog::AcceptOpen);
     OpenFolder = StartFolder();
@@ -125,6 +141,21 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
 
     BindEvents();
     BindActions();
+
+    Keeper = new TRecoveryKeeper(Editing, this);
+    // Connected after the commands' own bindings, so it runs once the step
+    // is done.
+    Keeper->WriteAfter(Commands->Undo());
+    Keeper->WriteAfter(Commands->Redo());
+    connect(Keeper, &TRecoveryKeeper::message, this, [this](const QString &text) { Status->Show(text); });
+
+    // The files last loaded or saved, from the Load button's context menu.
+    ui->Button1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->Button1, &QWidget::customContextMenuRequested, this, &TTimeCycleForm::ShowRecentFiles);
+
+    // A file dropped anywhere on the window loads as Load would load it.
+    connect(new TFileDrop(this), &TFileDrop::fileDropped, this,
+            [this](const QString &path) { Run([this, &path] { LoadFile(path); }); });
 }
 
 TTimeCycleForm::~TTimeCycleForm() = default;
@@ -251,10 +282,20 @@ void TTimeCycleForm::setVisible(bool visible)
 void TTimeCycleForm::FormShow()
 {
     Editing.Reset();
-    const std::optional<QString> path = RunFileDialog(OpenDialog1, OpenFolder, OpenName);
+    std::optional<QString> path = StartFile;
+    if (!StartFile.isEmpty()) {
+        // Load's dialog opens where the file is, offering it, as if it had
+        // been chosen there.
+        const QFileInfo named(StartFile);
+        if (named.absoluteDir().exists())
+            OpenFolder = named.absolutePath();
+        OpenName = named.fileName();
+    } else {
+        path = RunFileDialog(OpenDialog1, OpenFolder, OpenName);
+    }
     // A cancelled dialog leaves no name; the load reports that as it reports
     // any file it cannot open.
-    Editing.Load(fileaccess::PathBytes(path.value_or(QString())));
+    LoadFile(path.value_or(QString()));
 }
 
 void TTimeCycleForm::WComboBoxChange()
@@ -283,7 +324,29 @@ void TTimeCycleForm::Button1Click()
     const std::optional<QString> path = RunFileDialog(OpenDialog1, OpenFolder, OpenName);
     if (!path)
         return;
-    Editing.Load(fileaccess::PathBytes(*path));
+    LoadFile(*path);
+}
+
+void TTimeCycleForm::LoadFile(const QString &path)
+{
+    Editing.Load(fileaccess::PathBytes(path));
+    Remember(Document().CycleFileName);
+    Keeper->Offer(this);
+}
+
+void TTimeCycleForm::Remember(const std::string &path)
+{
+    RecentFiles.Add(fileaccess::PathText(path));
+}
+
+void TTimeCycleForm::ShowRecentFiles(const QPoint &pos)
+{
+    QString chosen;
+    FillRecentFilesMenu(RecentMenu, RecentFiles.Files(), [&chosen](const QString &path) { chosen = path; });
+    // Loaded once the menu has closed, not from inside it.
+    RecentMenu.exec(ui->Button1->mapToGlobal(pos));
+    if (!chosen.isEmpty())
+        Run([this, &chosen] { LoadFile(chosen); });
 }
 
 void TTimeCycleForm::Button2Click()
@@ -300,6 +363,7 @@ void TTimeCycleForm::Button2Click()
     });
     if (!saved)
         return;
+    Remember(Document().CycleFileName);
     const QString path = TStatusTexts::FileStatus(Document());
     Status->Show(found == DiskChange::Deleted
                      ? QStringLiteral("Recreated and saved %1: it had been deleted").arg(path)
@@ -320,7 +384,9 @@ void TTimeCycleForm::Button3Click()
         return;
     SaveAsFolder = folder;
     Status->Show(TStatusTexts::FileStatus(Document()));
-    if (Editing.SaveAs(fileaccess::PathBytes(*path)))
+    const bool own = Editing.SaveAs(fileaccess::PathBytes(*path));
+    Remember(fileaccess::PathBytes(*path));
+    if (own)
         Status->Show(QStringLiteral("Saved ") + TStatusTexts::FileStatus(Document()));
     else
         Status->Show(QStringLiteral("Saved a copy as ") + QDir::toNativeSeparators(*path));
@@ -380,6 +446,12 @@ void TTimeCycleForm::OpenDayView()
     DayView->show();
     DayView->raise();
     DayView->activateWindow();
+}
+
+void TTimeCycleForm::ShowAbout()
+{
+    TAboutBox about(this);
+    about.exec();
 }
 
 void TTimeCycleForm::ChooseTime(int time)
