@@ -39,7 +39,7 @@ struct Recovery {
 // that file's full path. The folder is the user's own data folder's
 // "recovery" by default (QStandardPaths::AppDataLocation: on Linux
 // ~/.local/share/Quorvane/recovery, on Windows
-// %LOCALAPPDATA%\Quorvane\recovery); others are for tests.
+// %APPDATA%\Quorvane\recovery); others are for tests.
 //
 // Paths are the bytes the document holds (fileaccess::PathBytes).
 class RecoveryStore {
