@@ -41,8 +41,11 @@ TestCommandLine::Run TestCommandLine::Quorvane(const QStringList &arguments)
         return run;
     }
     run.Exit = program.exitCode();
-    run.Out = QString::fromLocal8Bit(program.readAllStandardOutput());
-    run.Err = QString::fromLocal8Bit(program.readAllStandardError());
+    // Text mode on Windows writes CR LF.
+    run.Out = QString::fromLocal8Bit(program.readAllStandardOutput())
+                  .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    run.Err = QString::fromLocal8Bit(program.readAllStandardError())
+                  .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return run;
 }
 

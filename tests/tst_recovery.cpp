@@ -459,7 +459,7 @@ void TestRecovery::survivesKilledProcess()
         QVERIFY(child.waitForStarted());
         QVERIFY(QTest::qWaitFor([&] { return child.canReadLine() || child.state() != QProcess::Running; },
                                 60000));
-        QCOMPARE(child.readLine(), QByteArray("ready\n"));
+        QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
         child.kill();
         QVERIFY(child.waitForFinished());
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);

@@ -68,8 +68,8 @@ Answer Recovered(const QString &button, const QString &file, QString *question =
 // a crash; then it waits to be killed.
 int RunChild(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The display, the settings and the data folder are the parent's, in the
+    // environment it passed on.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
     const QString file = QApplication::arguments().at(2);
@@ -310,7 +310,7 @@ void TestStartFiles::recoveryAfterKill()
     QVERIFY(child.waitForStarted());
     QVERIFY(QTest::qWaitFor([&] { return child.canReadLine() || child.state() != QProcess::Running; },
                             DialogTimeout));
-    QCOMPARE(child.readLine(), QByteArray("ready\n"));
+    QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
     child.kill();
     QVERIFY(child.waitForFinished());
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
