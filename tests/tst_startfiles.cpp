@@ -284,6 +284,19 @@ void TestStartFiles::recoveryKeptWhileModified()
     QVERIFY(!Form->IsModified());
     QVERIFY(!store.Find(path));
 
+    // Another file loaded over it lets it go.
+    Type(QStringLiteral("779"));
+    QVERIFY(QTest::qWaitFor([&] { return store.Find(path).has_value(); }, TRecoveryKeeper::Delay + 3000));
+    const QString other = Dir->filePath(QStringLiteral("other.dat"));
+    QVERIFY(WriteFile(other, FixtureBytes()));
+    Dialogs->Expect(ConfirmFile(other));
+    Click("Button1");
+    QVERIFY(Settle());
+    QVERIFY(!store.Find(path));
+    Dialogs->Expect(ConfirmFile(Fixture));
+    Click("Button1");
+    QVERIFY(Settle());
+
     // A clean close lets unsaved work go.
     Type(QStringLiteral("778"));
     QVERIFY(QTest::qWaitFor([&] { return store.Find(path).has_value(); }, TRecoveryKeeper::Delay + 3000));
@@ -295,8 +308,10 @@ void TestStartFiles::recoveryKeptWhileModified()
 void TestStartFiles::recoveryAfterKill_data()
 {
     QTest::addColumn<bool>("restore");
-    QTest::newRow("restore") << true;
-    QTest::newRow("discard") << false;
+    QTest::addColumn<bool>("changedSince");
+    QTest::newRow("restore") << true << false;
+    QTest::newRow("discard") << false << false;
+    QTest::newRow("restore over a file changed since") << true << true;
 }
 
 // A window with an unsaved edit is killed outright; the next start on that
@@ -304,6 +319,7 @@ void TestStartFiles::recoveryAfterKill_data()
 void TestStartFiles::recoveryAfterKill()
 {
     QFETCH(bool, restore);
+    QFETCH(bool, changedSince);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(ChildEdit), Fixture});
@@ -315,13 +331,17 @@ void TestStartFiles::recoveryAfterKill()
     QVERIFY(child.waitForFinished());
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
     QCOMPARE(ReadFile(Fixture), FixtureBytes());
+    // Another program's header since: the same lines, one of them other.
+    if (changedSince)
+        QVERIFY(WriteFile(Fixture, QByteArray(FixtureBytes()).replace("// fixture\r\n", "// fixture!\r\n")));
 
     const std::string path = fileaccess::PathBytes(Fixture);
     QString question;
     QVERIFY(StartOn(Fixture, {Recovered(restore ? QStringLiteral("Restore") : QStringLiteral("Discard"),
                                         Fixture, &question)}));
-    // The file is as it was loaded: nothing said of a change.
-    QVERIFY2(!question.contains(QStringLiteral("changed")), qPrintable(question));
+    QCOMPARE(question.contains(QStringLiteral("). The file has been changed since. Restore them?")),
+             changedSince);
+    QVERIFY2(changedSince || question.endsWith(QStringLiteral("). Restore them?")), qPrintable(question));
     const RecoveryStore &store = Form->Recovery().Store();
     if (!restore) {
         QVERIFY(!Form->IsModified());
@@ -331,14 +351,18 @@ void TestStartFiles::recoveryAfterKill()
     }
     // In the document, one step to undo; nothing written.
     QVERIFY(Form->IsModified());
-    QCOMPARE(ReadFile(Fixture), FixtureBytes());
+    const QByteArray onDisk = ReadFile(Fixture);
+    QCOMPARE(onDisk == FixtureBytes(), !changedSince);
     QCOMPARE(Form->Session().UndoName(), std::string("restore of unsaved changes"));
     Form->Session().Undo();
     QVERIFY(!Form->IsModified());
     QVERIFY(!Form->Session().CanUndo());
+    QCOMPARE(ReadFile(Fixture), onDisk);
     Form->Session().Redo();
     QVERIFY(Form->IsModified());
     QCOMPARE(Control<QLineEdit>(EditedSlot().Control)->text(), EditedValue);
+    // Restored is the document as the killed window had it: over a file
+    // changed since, the other program's line too is as it was then.
     Click("Button2");
     QVERIFY(Settle());
     QCOMPARE(ReadFile(Fixture), EditedFixture());
