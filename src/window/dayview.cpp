@@ -45,18 +45,9 @@ QString Caption(int row)
     return caption;
 }
 
-int ColourIndexOf(const char *caption)
-{
-    const std::vector<int> &rows = DayModel::ColourSlots();
-    for (std::size_t n = 0; n < rows.size(); ++n) {
-        if (std::string_view(SlotTable.at(static_cast<std::size_t>(rows[n])).Caption) == caption)
-            return static_cast<int>(n);
-    }
-    return -1;
-}
-
-const int SkyTop = ColourIndexOf("Sky Top:");
-const int SkyBottom = ColourIndexOf("Sky Bottom:");
+// The sky is drawn from the sky's two colours, the form's Panel4 and Panel5.
+const int SkyTop = DayModel::SkyTopColour;
+const int SkyBottom = DayModel::SkyBottomColour;
 
 // A numeric slot and the lines it plots (Cloud Alpha has four).
 struct Plot {

@@ -13,6 +13,7 @@
 #include "filedialogs.h"
 #include "filedrop.h"
 #include "formfont.h"
+#include "formlook.h"
 #include "platformdialogs.h"
 #include "recoverykeeper.h"
 #include "slotcontrols.h"
@@ -25,10 +26,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 
 #include <array>
@@ -55,55 +53,13 @@ std::string ClipboardBytes()
 
 } // namespace
 
-// The icon is built into the library that holds the window, and a static
-// library's resources are registered by hand. Outside any namespace, as the
-// registration function is.
-static void InitIconResource()
-{
-    Q_INIT_RESOURCE(quorvane);
-}
-
 TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     : QWidget(parent, WindowButtons), OpenDialog1(this), SaveDialog1(this), ColorDlg(this),
       ui(std::make_unique<Ui::TTimeCycleForm>()), Editing(this)
 {
     ProvideFormFont();
     ui->setupUi(this);
-    // The window's icon is the task bar's too, and the dialogs'.
-    InitIconResource();
-    QIcon icon;
-    for (const int size : {16, 20, 24, 32, 40, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/quorvane-%1.png").arg(size), QSize(size, size));
-    setWindowIcon(icon);
-    // uic gives a top-level form only its size; the place is set here.
-    move(184, 100);
-
-    // Every caption is red, in every state of the window, and fits its text
-    // in whatever font stands in for the form's.
-    for (QLabel *label :
-         {ui->Label1,  ui->Label2,  ui->Label3,  ui->Label4,  ui->Label5,  ui->Label6,  ui->Label7,
-          ui->Label8,  ui->Label9,  ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14,
-          ui->Label15, ui->Label16, ui->Label17, ui->Label18, ui->Label19, ui->Label20, ui->Label21,
-          ui->Label22, ui->Label23, ui->Label24, ui->Label25, ui->Label26, ui->Label27}) {
-        QPalette red = label->palette();
-        red.setColor(QPalette::WindowText, Qt::red);
-        label->setPalette(red);
-        label->adjustSize();
-    }
-
-    // "&Save" and "&Save As" share their access letter; Alt+S belongs to Save
-    // alone, so it saves at once instead of only moving the focus between the
-    // two buttons.
-    ui->Button3->setShortcut(QKeySequence());
-
-    for (const char *weather : WeatherTable)
-        ui->WComboBox->addItem(QString::fromLatin1(weather));
-    for (const char *time : TimeTable)
-        ui->TimeComboBox->addItem(QString::fromLatin1(time));
-    // Filling a list selects its first entry; nothing is selected until a
-    // file has loaded.
-    ui->WComboBox->setCurrentIndex(-1);
-    ui->TimeComboBox->setCurrentIndex(-1);
+    DressForm(*this, *ui);
 
     Status = std::make_unique<TStatusTexts>(ui->StatusBar);
     Status->Show(TStatusTexts::FileStatus(Document()));
@@ -112,21 +68,12 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     Commands = new TEditorActions(Editing, this);
     Commands->AttachMenus(ui->WComboBox, ui->TimeComboBox, *SlotControls);
     // The day view opens from the right end of the status bar, or by Ctrl+D.
-    // The button keeps out of the tab order, which is the form's own.
-    auto *dayButton = new QPushButton(QStringLiteral("&Day"), ui->StatusBar);
-    dayButton->setObjectName(QStringLiteral("DayButton"));
-    dayButton->setFocusPolicy(Qt::NoFocus);
-    // As narrow as its caption: the status bar's text has the width.
-    dayButton->setFixedWidth(dayButton->fontMetrics().horizontalAdvance(QStringLiteral("Day")) + 24);
-    ui->StatusBar->addPermanentWidget(dayButton);
-    connect(dayButton, &QPushButton::clicked, Commands->DayView(), &QAction::trigger);
+    connect(AddStatusButton(ui->StatusBar, QStringLiteral("DayButton"), QStringLiteral("&Day")),
+            &QPushButton::clicked, Commands->DayView(), &QAction::trigger);
     // About at the very right, or F1.
-    auto *aboutButton = new QPushButton(QStringLiteral("?"), ui->StatusBar);
-    aboutButton->setObjectName(QStringLiteral("AboutButton"));
+    QPushButton *aboutButton =
+        AddStatusButton(ui->StatusBar, QStringLiteral("AboutButton"), QStringLiteral("?"));
     aboutButton->setToolTip(QStringLiteral("About Quorvane (F1)"));
-    aboutButton->setFocusPolicy(Qt::NoFocus);
-    aboutButton->setFixedWidth(aboutButton->fontMetrics().horizontalAdvance(QStringLiteral("?")) + 24);
-    ui->StatusBar->addPermanentWidget(aboutButton);
     auto *about = new QAction(QStringLiteral("About Quorvane"), this);
     about->setShortcut(QKeySequence::HelpContents);
     about->setShortcutContext(Qt::WindowShortcut);
