@@ -120,9 +120,14 @@ void TestDayView::opensByShortcutAndButton()
     auto *button = Control<QPushButton>("DayButton");
     QCOMPARE(button->parentWidget(), status);
     QCOMPARE(button->text(), QStringLiteral("&Day"));
-    // At the right end of the status bar, outside the tab order.
+    // At the right end of the status bar, with only About's "?" after it,
+    // outside the tab order.
     QVERIFY(button->isVisible());
-    QVERIFY(status->width() - button->geometry().right() <= 12);
+    const auto *about = Control<QPushButton>("AboutButton");
+    QVERIFY(about->isVisible());
+    QVERIFY(status->width() - about->geometry().right() <= 12);
+    QVERIFY(button->geometry().right() < about->geometry().left());
+    QVERIFY(about->geometry().left() - button->geometry().right() <= 12);
     QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     QVERIFY(View() == nullptr || !View()->isVisible());
 

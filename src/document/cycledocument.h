@@ -41,6 +41,9 @@ public:
     // touched counts as unchanged from then on, which is why this is no
     // const member: it brings what is known of the file up to date.
     [[nodiscard]] DiskChange ChangeOnDisk();
+    // What the file was when the document last loaded it or saved to it
+    // (unknown before either).
+    [[nodiscard]] const DiskState &FileOnDisk() const { return Disk; }
 
     // The record's data line with leading blanks dropped and other blank runs
     // collapsed to single spaces; empty when the address has no data line.

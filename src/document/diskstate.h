@@ -71,6 +71,9 @@ public:
 
     [[nodiscard]] bool Known() const { return Recorded; }
     [[nodiscard]] const std::string &Path() const { return RecordedPath; }
+    // What was recorded (or found since to hold the same bytes).
+    [[nodiscard]] const FileStamp &RecordedStamp() const { return Stamp; }
+    [[nodiscard]] std::uint64_t RecordedHash() const { return Hash; }
 
     // What the file is now against what was recorded. A file found only
     // touched is recorded with its new stamp, so it is not read again.

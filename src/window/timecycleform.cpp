@@ -1,5 +1,6 @@
 #include "timecycleform.h"
 
+#include "aboutbox.h"
 #include "bytetext.h"
 #include "colourswatch.h"
 #include "dayview.h"
@@ -10,9 +11,11 @@
 #include "errors.h"
 #include "fileaccess.h"
 #include "filedialogs.h"
+#include "filedrop.h"
 #include "formfont.h"
 #include "formlook.h"
 #include "platformdialogs.h"
+#include "recoverykeeper.h"
 #include "slotcontrols.h"
 #include "statustexts.h"
 #include "ui_timecycleform.h"
@@ -68,6 +71,16 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     // The day view opens from the right end of the status bar, or by Ctrl+D.
     connect(AddStatusButton(ui->StatusBar, QStringLiteral("DayButton"), QStringLiteral("&Day")),
             &QPushButton::clicked, Commands->DayView(), &QAction::trigger);
+    // About at the very right, or F1.
+    QPushButton *aboutButton =
+        AddStatusButton(ui->StatusBar, QStringLiteral("AboutButton"), QStringLiteral("?"));
+    aboutButton->setToolTip(QStringLiteral("About Quorvane (F1)"));
+    auto *about = new QAction(QStringLiteral("About Quorvane"), this);
+    about->setShortcut(QKeySequence::HelpContents);
+    about->setShortcutContext(Qt::WindowShortcut);
+    addAction(about);
+    connect(about, &QAction::triggered, this, &TTimeCycleForm::ShowAbout);
+    connect(aboutButton, &QPushButton::clicked, about, &QAction::trigger);
 
     SetUpFileDialog(OpenDialog1, QFileDialog::AcceptOpen);
     OpenFolder = StartFolder();
@@ -76,6 +89,21 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
 
     BindEvents();
     BindActions();
+
+    Keeper = new TRecoveryKeeper(Editing, this);
+    // Connected after the commands' own bindings, so it runs once the step
+    // is done.
+    Keeper->WriteAfter(Commands->Undo());
+    Keeper->WriteAfter(Commands->Redo());
+    connect(Keeper, &TRecoveryKeeper::message, this, [this](const QString &text) { Status->Show(text); });
+
+    // The files last loaded or saved, from the Load button's context menu.
+    ui->Button1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->Button1, &QWidget::customContextMenuRequested, this, &TTimeCycleForm::ShowRecentFiles);
+
+    // A file dropped anywhere on the window loads as Load would load it.
+    connect(new TFileDrop(this), &TFileDrop::fileDropped, this,
+            [this](const QString &path) { OpenFile(path); });
 }
 
 TTimeCycleForm::~TTimeCycleForm() = default;
@@ -206,10 +234,20 @@ void TTimeCycleForm::setVisible(bool visible)
 void TTimeCycleForm::FormShow()
 {
     Editing.Reset();
-    const std::optional<QString> path = RunFileDialog(OpenDialog1, OpenFolder, OpenName);
+    std::optional<QString> path = StartFile;
+    if (!StartFile.isEmpty()) {
+        // Load's dialog opens where the file is, offering it, as if it had
+        // been chosen there.
+        const QFileInfo named(StartFile);
+        if (named.absoluteDir().exists())
+            OpenFolder = named.absolutePath();
+        OpenName = named.fileName();
+    } else {
+        path = RunFileDialog(OpenDialog1, OpenFolder, OpenName);
+    }
     // A cancelled dialog leaves no name; the load reports that as it reports
     // any file it cannot open.
-    Editing.Load(fileaccess::PathBytes(path.value_or(QString())));
+    LoadFile(path.value_or(QString()));
 }
 
 void TTimeCycleForm::WComboBoxChange()
@@ -240,12 +278,34 @@ void TTimeCycleForm::Button1Click()
     const std::optional<QString> path = RunFileDialog(OpenDialog1, OpenFolder, OpenName);
     if (!path)
         return;
-    Editing.Load(fileaccess::PathBytes(*path));
+    LoadFile(*path);
+}
+
+void TTimeCycleForm::LoadFile(const QString &path)
+{
+    Editing.Load(fileaccess::PathBytes(path));
+    Remember(Document().CycleFileName);
+    Keeper->Offer(this);
+}
+
+void TTimeCycleForm::Remember(const std::string &path)
+{
+    RecentFiles.Add(fileaccess::PathText(path));
+}
+
+void TTimeCycleForm::ShowRecentFiles(const QPoint &pos)
+{
+    QString chosen;
+    FillRecentFilesMenu(RecentMenu, RecentFiles.Files(), [&chosen](const QString &path) { chosen = path; });
+    // Loaded once the menu has closed, not from inside it.
+    RecentMenu.exec(ui->Button1->mapToGlobal(pos));
+    if (!chosen.isEmpty())
+        OpenFile(chosen);
 }
 
 bool TTimeCycleForm::OpenFile(const QString &path)
 {
-    return MaySetAside() && Run([this, &path] { Editing.Load(fileaccess::PathBytes(path)); });
+    return MaySetAside() && Run([this, &path] { LoadFile(path); });
 }
 
 bool TTimeCycleForm::MaySetAside()
@@ -254,6 +314,7 @@ bool TTimeCycleForm::MaySetAside()
         return true;
     switch (AskSaveChanges(this, QString::fromLatin1(ApplicationTitle), TStatusTexts::FileStatus(Document()))) {
     case UnsavedAnswer::Discard:
+        Keeper->Discard();
         return true;
     case UnsavedAnswer::Cancel:
         return false;
@@ -284,6 +345,7 @@ void TTimeCycleForm::Button2Click()
     });
     if (!saved)
         return;
+    Remember(Document().CycleFileName);
     const QString path = TStatusTexts::FileStatus(Document());
     Status->Show(found == DiskChange::Deleted
                      ? QStringLiteral("Recreated and saved %1: it had been deleted").arg(path)
@@ -304,7 +366,10 @@ void TTimeCycleForm::Button3Click()
         return;
     SaveAsFolder = folder;
     Status->Show(TStatusTexts::FileStatus(Document()));
-    if (Editing.SaveAs(fileaccess::PathBytes(*path), [this](DiskChange change) { return MayOverwrite(change); }))
+    const bool own =
+        Editing.SaveAs(fileaccess::PathBytes(*path), [this](DiskChange change) { return MayOverwrite(change); });
+    Remember(fileaccess::PathBytes(*path));
+    if (own)
         Status->Show(QStringLiteral("Saved ") + TStatusTexts::FileStatus(Document()));
     else
         Status->Show(QStringLiteral("Saved a copy as ") + QDir::toNativeSeparators(*path));
@@ -375,6 +440,12 @@ void TTimeCycleForm::OpenDayView()
     DayView->show();
     DayView->raise();
     DayView->activateWindow();
+}
+
+void TTimeCycleForm::ShowAbout()
+{
+    TAboutBox about(this);
+    about.exec();
 }
 
 void TTimeCycleForm::ChooseTime(int time)

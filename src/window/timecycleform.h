@@ -2,9 +2,11 @@
 
 #include "applicationtitle.h"
 #include "editorsession.h"
+#include "recentfiles.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QMenu>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +19,7 @@ class TTimeCycleForm;
 
 class TDayView;
 class TEditorActions;
+class TRecoveryKeeper;
 class TSlotControls;
 class TStatusTexts;
 
@@ -37,6 +40,9 @@ public:
     ~TTimeCycleForm() override;
 
     void setVisible(bool visible) override;
+    // Start-up loads this file instead of asking for one (the command line's
+    // FILE). Before the window is first shown.
+    void StartWith(const QString &file) { StartFile = file; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -73,6 +79,9 @@ public:
 
     // Shows the day view of the weather on show, opening it the first time.
     void OpenDayView();
+    // Name, version, licence.
+    void ShowAbout();
+    [[nodiscard]] TRecoveryKeeper &Recovery() { return *Keeper; }
 
     // Loads another file as Load does once a file is chosen, asking first
     // about changes Save would write. Returns whether it loaded.
@@ -105,6 +114,12 @@ private:
     void ShowChosen();
     // A time chosen in the day view is chosen as in the time list.
     void ChooseTime(int time);
+    // Loads the file, wherever its name came from: the Open dialog, the
+    // command line, a drop, the recent files.
+    void LoadFile(const QString &path);
+    // A file saved or loaded is the newest of the recent files.
+    void Remember(const std::string &path);
+    void ShowRecentFiles(const QPoint &pos);
 
     std::unique_ptr<Ui::TTimeCycleForm> ui;
     EditorSession Editing;
@@ -112,6 +127,10 @@ private:
     TEditorActions *Commands = nullptr;
     std::unique_ptr<TStatusTexts> Status;
     TDayView *DayView = nullptr;
+    TRecoveryKeeper *Keeper = nullptr;
+    TRecentFiles RecentFiles;
+    QMenu RecentMenu;
+    QString StartFile;
     bool FormShown = false;
     // Counts the records put on show, so that a command can tell whether it
     // put one there.

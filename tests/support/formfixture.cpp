@@ -201,6 +201,9 @@ bool PrepareFormTest(const QTemporaryDir &settings)
         return false;
     }
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    // And what the window keeps in the user's data folder (unsaved work
+    // kept for a crash).
+    qputenv("XDG_DATA_HOME", QFile::encodeName(settings.path() + QStringLiteral("/data")));
     // The window uses the platform's own dialogs where it has them (Windows);
     // Qt's own can be driven from here.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
