@@ -1,11 +1,15 @@
 // Comparing the sample with another file of 184 records, laid out otherwise
 // and differing in every tenth record: the whole grid, as when the window
-// opens, and one weather, as after an edit.
+// opens, and one weather, as after an edit; and the grid's data filled as the
+// view asks for it, every cell's text, tooltip, colour and font.
 
+#include "comparisonmodel.h"
 #include "cyclecomparison.h"
 #include "cycledocument.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
 
 #include <string>
 
@@ -60,9 +64,40 @@ void BM_CompareWeather(benchmark::State &state)
     }
 }
 
+void BM_CompareAndFillGrid(benchmark::State &state)
+{
+    TComparisonModel model;
+    for (auto _ : state) {
+        model.SetFiles(Sample(), Other(), QStringLiteral("timecyc.dat"), QStringLiteral("other.dat"));
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (int column = 0; column < model.columnCount(); ++column) {
+                const QModelIndex index = model.index(row, column);
+                for (const int role :
+                     {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::BackgroundRole),
+                      int(Qt::ForegroundRole), int(Qt::FontRole), int(Qt::TextAlignmentRole)})
+                    benchmark::DoNotOptimize(model.data(index, role));
+            }
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_CompareAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareWeather)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+BENCHMARK(BM_CompareAndFillGrid)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    // Fonts and brushes need the GUI, not a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -122,7 +122,9 @@ ComparedRecord ReadComparedRecord(const CycleDocument &doc, int weather, int tim
     const std::string unread = "Record " + RecordName(weather, time) + " could not be read in full: ";
     // Colours come last but one; a shorter record would only fail on an
     // empty component, which tells the user nothing.
-    if (const auto count = static_cast<int>(Values(line).size()); count < FewestValues) {
+    // GetRecordLine leaves single spaces between values and none around them.
+    if (const auto count = static_cast<int>(std::count(line.begin(), line.end(), ' ')) + 1;
+        count < FewestValues) {
         read.Problem = unread + "it has " + std::to_string(count) + " values, not 48 to 52";
         return read;
     }
