@@ -124,6 +124,7 @@ TCompareWindow::TCompareWindow(EditorSession &session, QWidget *parent)
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
 
+    BuildActions();
     auto *buttons = new QHBoxLayout;
     for (QAction *action : {TakeRecordAction, TakeSlotAction, TakeWeatherAction, TakeEveryAction}) {
         auto *button = new QPushButton(action->text(), this);
@@ -141,8 +142,6 @@ TCompareWindow::TCompareWindow(EditorSession &session, QWidget *parent)
     layout->addWidget(Summary);
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
-
-    BuildActions();
 
     connect(Cells->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TCompareWindow::SelectionChanged);
@@ -192,6 +191,8 @@ void TCompareWindow::BuildActions()
     TakeSlotAction->setObjectName(QStringLiteral("TakeValueButton"));
     TakeWeatherAction->setObjectName(QStringLiteral("TakeWeatherButton"));
     TakeEveryAction->setObjectName(QStringLiteral("TakeEveryButton"));
+    UndoAction->setObjectName(QStringLiteral("UndoAction"));
+    RedoAction->setObjectName(QStringLiteral("RedoAction"));
 
     connect(TakeRecordAction, &QAction::triggered, this, [this] { Guard([this] { TakeRecord(); }); });
     connect(TakeSlotAction, &QAction::triggered, this, [this] { Guard([this] { TakeSlot(); }); });
