@@ -55,7 +55,7 @@ QIcon Swatch(ColourValue colour)
 {
     QPixmap swatch(20, 12);
     swatch.fill(ToQColor(colour));
-    return QIcon(swatch);
+    return {swatch};
 }
 
 // Sets the value column of a record pair's row.
@@ -274,7 +274,9 @@ void TCompareWindow::SelectionChanged()
     UpdateActions();
     if (Choosing)
         return;
-    const auto [weather, time] = Selected();
+    const std::pair<int, int> selected = Selected();
+    const int weather = selected.first;
+    const int time = selected.second;
     if (weather < 0)
         return;
     Choosing = true;
@@ -307,7 +309,9 @@ void TCompareWindow::DocumentChanged(int weather)
 
 void TCompareWindow::ShowPair()
 {
-    const auto [weather, time] = Selected();
+    const std::pair<int, int> selected = Selected();
+    const int weather = selected.first;
+    const int time = selected.second;
     const int current = Pair->currentItem() != nullptr ? Pair->indexOfTopLevelItem(Pair->currentItem()) : -1;
     for (int slot = 0; slot < Pair->topLevelItemCount(); ++slot) {
         QTreeWidgetItem *item = Pair->topLevelItem(slot);
@@ -360,7 +364,9 @@ void TCompareWindow::ShowPair()
 void TCompareWindow::UpdateActions()
 {
     const CycleComparison &comparison = Grid->Comparison();
-    const auto [weather, time] = Selected();
+    const std::pair<int, int> at = Selected();
+    const int weather = at.first;
+    const int time = at.second;
     const bool selected = weather >= 0;
     const bool differs = selected && comparison.At(weather, time).Kind != State::Same;
     bool weatherDiffers = false;
@@ -391,7 +397,9 @@ QString TCompareWindow::MineName() const
 
 void TCompareWindow::TakeRecord()
 {
-    const auto [weather, time] = Selected();
+    const std::pair<int, int> selected = Selected();
+    const int weather = selected.first;
+    const int time = selected.second;
     if (weather < 0)
         return;
     const std::string name = Grid->OtherName().toLatin1().toStdString();
@@ -401,7 +409,9 @@ void TCompareWindow::TakeRecord()
 
 void TCompareWindow::TakeSlot()
 {
-    const auto [weather, time] = Selected();
+    const std::pair<int, int> selected = Selected();
+    const int weather = selected.first;
+    const int time = selected.second;
     const QTreeWidgetItem *item = Pair->currentItem();
     if (weather < 0 || item == nullptr)
         return;
@@ -454,7 +464,9 @@ void TCompareWindow::TakeEveryDifference()
 
 void TCompareWindow::NextDifference(bool forward)
 {
-    const auto [weather, time] = Selected();
+    const std::pair<int, int> selected = Selected();
+    const int weather = selected.first;
+    const int time = selected.second;
     if (const std::optional<CycleComparison::Address> next =
             Grid->Comparison().NextDifference(weather, time, forward))
         Select(next->Weather, next->Time);
@@ -474,7 +486,9 @@ void TCompareWindow::GridMenu(const QPoint &pos)
 {
     if (const QModelIndex index = Cells->indexAt(pos); index.isValid())
         Cells->setCurrentIndex(index);
-    const auto [weather, time] = Selected();
+    const std::pair<int, int> selected = Selected();
+    const int weather = selected.first;
+    const int time = selected.second;
     QMenu menu(this);
     if (weather >= 0) {
         TakeRecordAction->setText(QStringLiteral("Take ") + Latin1(RecordName(weather, time)));
