@@ -44,6 +44,10 @@ constexpr int SkyTopSlot = 3;
 std::vector<std::string> OtherFields(int d)
 {
     std::vector<std::string> fields = RecordFields(d);
+    if (d == 0)
+        Field(fields, 2) = "0";
+    if (d == 1)
+        Field(fields, 22) = "1\xE9"; // as the fixture: alike
     if (d == FarClipRecord)
         Field(fields, 28) = "143";
     if (d == SkyRecord) {
@@ -169,7 +173,8 @@ void TestCompare::opensOnTheFirstDifference()
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(Settle());
     QCOMPARE(title, QStringLiteral("Compare With"));
-    QCOMPARE(QFileInfo(offered).absolutePath(), QFileInfo(Fixture).absolutePath());
+    // No name offered until one was chosen: the folder itself.
+    QCOMPARE(QFileInfo(offered).absoluteFilePath(), QFileInfo(Fixture).absolutePath());
     QVERIFY(Window() == nullptr || !Window()->isVisible());
 
     TCompareWindow *window = OpenCompare(Other);

@@ -34,6 +34,7 @@ public:
     [[nodiscard]] QAction *Undo() const { return UndoAction; }
     [[nodiscard]] QAction *Redo() const { return RedoAction; }
     [[nodiscard]] QAction *DayView() const { return DayViewAction; }
+    [[nodiscard]] QAction *Compare() const { return CompareAction; }
 
     // The context menus of the two lists and of every slot's control.
     void AttachMenus(QComboBox *weathers, QComboBox *times, TSlotControls &controls);
@@ -59,6 +60,7 @@ private:
     QAction *UndoAction;
     QAction *RedoAction;
     QAction *DayViewAction;
+    QAction *CompareAction;
     QMenu *TimeMenu = nullptr;
     QMenu *WeatherMenu = nullptr;
     QMenu *SwatchMenu = nullptr;

@@ -2,6 +2,7 @@
 
 #include "bytetext.h"
 #include "colourswatch.h"
+#include "comparewindow.h"
 #include "dayview.h"
 #include "dialogfocus.h"
 #include "dropdowncombo.h"
@@ -117,10 +118,23 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     dayButton->setFixedWidth(dayButton->fontMetrics().horizontalAdvance(QStringLiteral("Day")) + 24);
     ui->StatusBar->addPermanentWidget(dayButton);
     connect(dayButton, &QPushButton::clicked, Commands->DayView(), &QAction::trigger);
+    // Compare sits beside Day, which keeps the right end.
+    auto *compareButton = new QPushButton(QStringLiteral("Compare"), ui->StatusBar);
+    compareButton->setObjectName(QStringLiteral("CompareButton"));
+    compareButton->setFocusPolicy(Qt::NoFocus);
+    compareButton->setFixedWidth(compareButton->fontMetrics().horizontalAdvance(QStringLiteral("Compare"))
+                                 + 24);
+    ui->StatusBar->removeWidget(dayButton);
+    ui->StatusBar->addPermanentWidget(compareButton);
+    ui->StatusBar->addPermanentWidget(dayButton);
+    dayButton->show();
+    connect(compareButton, &QPushButton::clicked, Commands->Compare(), &QAction::trigger);
 
     SetUpFileDialog(OpenDialog1, QFileDialog::AcceptOpen);
     OpenFolder = StartFolder();
     SetUpFileDialog(SaveDialog1, QFileDialog::AcceptSave);
+    SetUpFileDialog(CompareDialog, QFileDialog::AcceptOpen);
+    CompareDialog.setWindowTitle(QStringLiteral("Compare With"));
     ColorDlg.setOption(QColorDialog::DontUseNativeDialog, !UsePlatformDialogs());
 
     BindEvents();
@@ -198,6 +212,8 @@ void TTimeCycleForm::BindActions()
     bind(Commands->Undo(), [this] { Editing.Undo(); });
     bind(Commands->Redo(), [this] { Editing.Redo(); });
     connect(Commands->DayView(), &QAction::triggered, this, &TTimeCycleForm::OpenDayView);
+    connect(Commands->Compare(), &QAction::triggered, this,
+            [this] { Guard([this] { OpenCompareWindow(); }); });
 }
 
 bool TTimeCycleForm::Guard(const std::function<void()> &handler)
@@ -380,6 +396,25 @@ void TTimeCycleForm::OpenDayView()
     DayView->show();
     DayView->raise();
     DayView->activateWindow();
+}
+
+void TTimeCycleForm::OpenCompareWindow()
+{
+    if (!Editing.HasFile())
+        throw QuorvaneError("No file is loaded: nothing to compare");
+    QString folder = QFileInfo(fileaccess::PathText(Document().CycleFileName)).absolutePath();
+    const std::optional<QString> path = RunFileDialog(CompareDialog, folder, CompareName);
+    if (!path)
+        return;
+    // Read whole before anything changes; the other file is never written.
+    CycleDocument other;
+    other.LoadLines(fileaccess::PathBytes(*path));
+    if (CompareWindow == nullptr)
+        CompareWindow = new TCompareWindow(Editing, this);
+    CompareWindow->Compare(std::move(other), QFileInfo(*path).fileName());
+    CompareWindow->show();
+    CompareWindow->raise();
+    CompareWindow->activateWindow();
 }
 
 void TTimeCycleForm::ChooseTime(int time)

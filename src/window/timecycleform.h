@@ -16,6 +16,7 @@ namespace Ui {
 class TTimeCycleForm;
 }
 
+class TCompareWindow;
 class TDayView;
 class TEditorActions;
 class TSlotControls;
@@ -73,10 +74,14 @@ public:
 
     // Shows the day view of the weather on show, opening it the first time.
     void OpenDayView();
+    // Asks for another file and compares the document with it, in the
+    // comparison window.
+    void OpenCompareWindow();
 
     QFileDialog OpenDialog1;
     QFileDialog SaveDialog1;
     QColorDialog ColorDlg;
+    QFileDialog CompareDialog;
 
 private:
     // Runs a handler; a failure ends it and shows in the error box. Returns
@@ -101,6 +106,8 @@ private:
     TEditorActions *Commands = nullptr;
     std::unique_ptr<TStatusTexts> Status;
     TDayView *DayView = nullptr;
+    TCompareWindow *CompareWindow = nullptr;
+    QString CompareName;
     bool FormShown = false;
     // Counts the records put on show, so that a command can tell whether it
     // put one there.
