@@ -36,13 +36,16 @@ void ShowMenu(QMenu &menu, QWidget *owner, const QPoint &pos)
 
 TEditorActions::TEditorActions(EditorSession &session, QWidget *window)
     : QObject(window), Session(session), LoadAction(Make(QStringLiteral("&Load"), window)),
-      SaveAction(Make(QStringLiteral("&Save"), window)), SaveAsAction(Make(QStringLiteral("Save &As"), window)),
+      SaveAction(Make(QStringLiteral("&Save"), window)),
+      SaveAsAction(Make(QStringLiteral("Save &As"), window)),
       CopyRecordAction(Make(QStringLiteral("&Copy record"), window)),
       PasteRecordAction(Make(QStringLiteral("&Paste record"), window)),
       CopyWeatherAction(Make(QStringLiteral("&Copy weather"), window)),
       PasteWeatherAction(Make(QStringLiteral("&Paste weather"), window)),
       ApplyToDayAction(Make(QString(), window)), UndoAction(Make(QStringLiteral("&Undo"), window)),
-      RedoAction(Make(QStringLiteral("&Redo"), window)), DayViewAction(Make(QStringLiteral("&Day"), window))
+      RedoAction(Make(QStringLiteral("&Redo"), window)), DayViewAction(Make(QStringLiteral("&Day"), window)),
+      CompareAction(Make(QStringLiteral("&Compare"), window)),
+      AboutAction(Make(QStringLiteral("About Quorvane"), window))
 {
     CopyRecordAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     PasteRecordAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
@@ -51,6 +54,8 @@ TEditorActions::TEditorActions(EditorSession &session, QWidget *window)
     UndoAction->setShortcut(UndoKeys);
     RedoAction->setShortcuts({RedoKeys, OtherRedoKeys});
     DayViewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    CompareAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    AboutAction->setShortcut(QKeySequence::HelpContents);
 
     connect(&Session, &EditorSession::shownChanged, this, &TEditorActions::UpdateEdits);
     connect(&Session, &EditorSession::undoStateChanged, this, &TEditorActions::UpdateUndo);
@@ -77,7 +82,8 @@ void TEditorActions::UpdateEdits()
     const std::optional<RecordAddress> &chosen = Session.OnShow().Chosen;
     ApplyToDayAction->setText(
         QStringLiteral("&Apply to every time of ")
-        + (chosen ? QString::fromLatin1(WeatherTable.at(static_cast<std::size_t>(chosen->Weather))) : QString()));
+        + (chosen ? QString::fromLatin1(WeatherTable.at(static_cast<std::size_t>(chosen->Weather)))
+                  : QString()));
 }
 
 void TEditorActions::UpdateUndo()

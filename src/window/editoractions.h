@@ -34,6 +34,8 @@ public:
     [[nodiscard]] QAction *Undo() const { return UndoAction; }
     [[nodiscard]] QAction *Redo() const { return RedoAction; }
     [[nodiscard]] QAction *DayView() const { return DayViewAction; }
+    [[nodiscard]] QAction *Compare() const { return CompareAction; }
+    [[nodiscard]] QAction *About() const { return AboutAction; }
 
     // The context menus of the two lists and of every slot's control.
     void AttachMenus(QComboBox *weathers, QComboBox *times, TSlotControls &controls);
@@ -59,6 +61,8 @@ private:
     QAction *UndoAction;
     QAction *RedoAction;
     QAction *DayViewAction;
+    QAction *CompareAction;
+    QAction *AboutAction;
     QMenu *TimeMenu = nullptr;
     QMenu *WeatherMenu = nullptr;
     QMenu *SwatchMenu = nullptr;

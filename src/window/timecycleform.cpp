@@ -1,9 +1,8 @@
 #include "timecycleform.h"
 
-#include "aboutbox.h"
 #include "bytetext.h"
 #include "colourswatch.h"
-#include "dayview.h"
+#include "companions.h"
 #include "dialogfocus.h"
 #include "dropdowncombo.h"
 #include "editoractions.h"
@@ -68,19 +67,10 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     SlotControls->SetEnabled(false);
     Commands = new TEditorActions(Editing, this);
     Commands->AttachMenus(ui->WComboBox, ui->TimeComboBox, *SlotControls);
-    // The day view opens from the right end of the status bar, or by Ctrl+D.
-    connect(AddStatusButton(ui->StatusBar, QStringLiteral("DayButton"), QStringLiteral("&Day")),
-            &QPushButton::clicked, Commands->DayView(), &QAction::trigger);
-    // About at the very right, or F1.
-    QPushButton *aboutButton =
-        AddStatusButton(ui->StatusBar, QStringLiteral("AboutButton"), QStringLiteral("?"));
-    aboutButton->setToolTip(QStringLiteral("About Quorvane (F1)"));
-    auto *about = new QAction(QStringLiteral("About Quorvane"), this);
-    about->setShortcut(QKeySequence::HelpContents);
-    about->setShortcutContext(Qt::WindowShortcut);
-    addAction(about);
-    connect(about, &QAction::triggered, this, &TTimeCycleForm::ShowAbout);
-    connect(aboutButton, &QPushButton::clicked, about, &QAction::trigger);
+    // The day view, the comparison and About open from the right end of the
+    // status bar.
+    Companions = new TCompanions(Editing, this, ui->StatusBar, *Commands,
+                                 [this](int time) { ChooseTime(time); });
 
     SetUpFileDialog(OpenDialog1, QFileDialog::AcceptOpen);
     OpenFolder = StartFolder();
@@ -180,7 +170,9 @@ void TTimeCycleForm::BindActions()
     bind(Commands->ApplyToDay(), [this] { Editing.ApplyToDay(Commands->ApplyToDay()->data().toInt()); });
     bind(Commands->Undo(), [this] { Editing.Undo(); });
     bind(Commands->Redo(), [this] { Editing.Redo(); });
-    connect(Commands->DayView(), &QAction::triggered, this, &TTimeCycleForm::OpenDayView);
+    connect(Commands->DayView(), &QAction::triggered, Companions, &TCompanions::OpenDayView);
+    bind(Commands->Compare(), [this] { Companions->OpenComparison(); });
+    connect(Commands->About(), &QAction::triggered, Companions, &TCompanions::ShowAbout);
 }
 
 bool TTimeCycleForm::Guard(const std::function<void()> &handler)
@@ -433,19 +425,7 @@ void TTimeCycleForm::ShowChosen()
 
 void TTimeCycleForm::OpenDayView()
 {
-    if (DayView == nullptr) {
-        DayView = new TDayView(Editing, this);
-        connect(DayView, &TDayView::timeChosen, this, &TTimeCycleForm::ChooseTime);
-    }
-    DayView->show();
-    DayView->raise();
-    DayView->activateWindow();
-}
-
-void TTimeCycleForm::ShowAbout()
-{
-    TAboutBox about(this);
-    about.exec();
+    Companions->OpenDayView();
 }
 
 void TTimeCycleForm::ChooseTime(int time)

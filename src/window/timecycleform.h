@@ -17,7 +17,7 @@ namespace Ui {
 class TTimeCycleForm;
 }
 
-class TDayView;
+class TCompanions;
 class TEditorActions;
 class TRecoveryKeeper;
 class TSlotControls;
@@ -77,10 +77,9 @@ public:
     [[nodiscard]] TSlotControls &Slots() { return *SlotControls; }
     [[nodiscard]] TEditorActions &Actions() { return *Commands; }
 
-    // Shows the day view of the weather on show, opening it the first time.
+    // The windows beside the editor: the day view, the comparison, About.
+    [[nodiscard]] TCompanions &Companion() { return *Companions; }
     void OpenDayView();
-    // Name, version, licence.
-    void ShowAbout();
     [[nodiscard]] TRecoveryKeeper &Recovery() { return *Keeper; }
 
     // Loads another file as Load does once a file is chosen, asking first
@@ -126,7 +125,7 @@ private:
     TSlotControls *SlotControls = nullptr;
     TEditorActions *Commands = nullptr;
     std::unique_ptr<TStatusTexts> Status;
-    TDayView *DayView = nullptr;
+    TCompanions *Companions = nullptr;
     TRecoveryKeeper *Keeper = nullptr;
     TRecentFiles RecentFiles;
     QMenu RecentMenu;

@@ -1,0 +1,70 @@
+#include "companions.h"
+
+#include "aboutbox.h"
+#include "comparewindow.h"
+#include "dayview.h"
+#include "editoractions.h"
+#include "editorsession.h"
+#include "errors.h"
+#include "fileaccess.h"
+#include "filedialogs.h"
+#include "formlook.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <utility>
+
+TCompanions::TCompanions(EditorSession &session, QWidget *editor, QStatusBar *bar, TEditorActions &actions,
+                         std::function<void(int time)> chooseTime)
+    : QObject(editor), CompareDialog(editor), Session(session), Editor(editor), ChooseTime(std::move(chooseTime))
+{
+    SetUpFileDialog(CompareDialog, QFileDialog::AcceptOpen);
+    CompareDialog.setWindowTitle(QStringLiteral("Compare With"));
+
+    connect(AddStatusButton(bar, QStringLiteral("CompareButton"), QStringLiteral("Compare")), &QPushButton::clicked,
+            actions.Compare(), &QAction::trigger);
+    connect(AddStatusButton(bar, QStringLiteral("DayButton"), QStringLiteral("&Day")), &QPushButton::clicked,
+            actions.DayView(), &QAction::trigger);
+    QPushButton *aboutButton = AddStatusButton(bar, QStringLiteral("AboutButton"), QStringLiteral("?"));
+    aboutButton->setToolTip(QStringLiteral("About Quorvane (F1)"));
+    connect(aboutButton, &QPushButton::clicked, actions.About(), &QAction::trigger);
+}
+
+void TCompanions::OpenDayView()
+{
+    if (Day == nullptr) {
+        Day = new TDayView(Session, Editor);
+        connect(Day, &TDayView::timeChosen, this, [this](int time) { ChooseTime(time); });
+    }
+    Day->show();
+    Day->raise();
+    Day->activateWindow();
+}
+
+void TCompanions::OpenComparison()
+{
+    if (!Session.HasFile())
+        throw QuorvaneError("No file is loaded: nothing to compare");
+    QString folder = QFileInfo(fileaccess::PathText(Session.Document().CycleFileName)).absolutePath();
+    const std::optional<QString> path = RunFileDialog(CompareDialog, folder, CompareName);
+    if (!path)
+        return;
+    // Read whole before anything changes; the other file is never written.
+    CycleDocument other;
+    other.LoadLines(fileaccess::PathBytes(*path));
+    if (Compare == nullptr)
+        Compare = new TCompareWindow(Session, Editor);
+    Compare->Compare(std::move(other), QFileInfo(*path).fileName());
+    Compare->show();
+    Compare->raise();
+    Compare->activateWindow();
+}
+
+void TCompanions::ShowAbout()
+{
+    TAboutBox about(Editor);
+    about.exec();
+}
