@@ -30,8 +30,11 @@ on_exit() {
 BUILD_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev libbenchmark-dev fonts-liberation2)
 # What the checks need on top: a display for the GUI tests, clang with its
 # fuzzing and sanitizer runtime, the linters, and the tools the packaging test
-# runs (dpkg-dev for the package, appstream to validate its metainfo).
-CHECK_PACKAGES=(xvfb xauth clang libclang-rt-14-dev clang-format clang-tidy dpkg-dev file appstream)
+# runs (dpkg-dev for the package, appstream to validate its metainfo,
+# desktop-file-utils, libxml2-utils and shared-mime-info to validate the menu
+# entry and the file type).
+CHECK_PACKAGES=(xvfb xauth clang libclang-rt-14-dev clang-format clang-tidy dpkg-dev file appstream
+    desktop-file-utils libxml2-utils shared-mime-info)
 
 # Installs the named Debian packages that are missing, updating the package
 # lists first; does nothing when all are there.
