@@ -58,10 +58,26 @@ function(quorvane_debian_version package out)
     endif()
     set(${out} "${version}" PARENT_SCOPE)
 endfunction()
-quorvane_debian_version(qt6-base-dev QT_DEBIAN_VERSION "\${Version}")
-quorvane_debian_version(gcc-mingw-w64-x86-64-posix-runtime GCC_MINGW_DEBIAN_VERSION "\${Version}")
-quorvane_debian_version(mingw-w64-x86-64-dev MINGW_DEBIAN_VERSION "\${Version}")
+# Where the source is, the source package's name and version count: a binary
+# package rebuilt on its own (a binNMU, "+b1") has a version no source has.
+quorvane_debian_version(qt6-base-dev QT_DEBIAN_VERSION "\${source:Version}")
+quorvane_debian_version(gcc-mingw-w64-x86-64-posix-runtime GCC_MINGW_SOURCE "\${source:Package}")
+quorvane_debian_version(gcc-mingw-w64-x86-64-posix-runtime GCC_MINGW_SOURCE_VERSION "\${source:Version}")
+quorvane_debian_version(mingw-w64-x86-64-dev MINGW_SOURCE "\${source:Package}")
+quorvane_debian_version(mingw-w64-x86-64-dev MINGW_SOURCE_VERSION "\${source:Version}")
 set(QT_VERSION ${Qt6_VERSION})
+# The GCC release the runtime DLLs come from. Debian's MinGW-w64 compiler does
+# not say it: -dumpversion and -dumpfullversion answer "12-posix" (from which
+# CMake makes a "12.0.0" no GCC release ever had), its macros 12.0.0. Its
+# runtime package's version begins with it (12.2.0-14+deb12u1+25.2+b1); the
+# compiler's major version must agree.
+quorvane_debian_version(gcc-mingw-w64-x86-64-posix-runtime gcc_runtime_version "\${Version}")
+string(REGEX MATCH "^[0-9]+" compiler_major "${CMAKE_CXX_COMPILER_VERSION}")
+string(REGEX MATCH "^([0-9]+)\\.[0-9]+\\.[0-9]+" GCC_RELEASE "${gcc_runtime_version}")
+if(NOT GCC_RELEASE OR NOT CMAKE_MATCH_1 STREQUAL compiler_major)
+    message(FATAL_ERROR "The GCC release of the runtime (${gcc_runtime_version}) is not that of "
+                        "${CMAKE_CXX_COMPILER} (${CMAKE_CXX_COMPILER_VERSION})")
+endif()
 file(READ ${PROJECT_SOURCE_DIR}/scripts/windows-qt qt_script)
 string(REGEX MATCHALL "-D(FEATURE|INPUT|BUILD|QT_BUILD)_[A-Za-z0-9_]+=[A-Za-z0-9]+|-DCMAKE_BUILD_TYPE=[A-Za-z]+"
        qt_options "${qt_script}")
