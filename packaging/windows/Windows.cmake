@@ -92,13 +92,26 @@ set(qt_copyright /usr/share/doc/libqt6core6/copyright)
 if(NOT EXISTS ${qt_copyright})
     message(FATAL_ERROR "${qt_copyright} (Debian's notices for Qt's own and bundled code) is missing")
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
-install(FILES ${notices} DESTINATION .)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/licenses/LGPL-3.txt
-              ${CMAKE_CURRENT_SOURCE_DIR}/licenses/GCC-RUNTIME-LIBRARY-EXCEPTION-3.1.txt
-              ${CMAKE_CURRENT_SOURCE_DIR}/licenses/winpthreads.txt
-        DESTINATION licenses)
-install(FILES ${qt_copyright} DESTINATION licenses RENAME qt6-base-copyright.txt)
+# The text files go out with CR LF line ends, as Windows' editors read them;
+# the repository's stay LF.
+set(texts
+    ${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt .
+    ${notices} THIRD-PARTY-NOTICES.txt .
+    ${CMAKE_CURRENT_SOURCE_DIR}/licenses/LGPL-3.txt LGPL-3.txt licenses
+    ${CMAKE_CURRENT_SOURCE_DIR}/licenses/GCC-RUNTIME-LIBRARY-EXCEPTION-3.1.txt GCC-RUNTIME-LIBRARY-EXCEPTION-3.1.txt licenses
+    ${CMAKE_CURRENT_SOURCE_DIR}/licenses/winpthreads.txt winpthreads.txt licenses
+    ${qt_copyright} qt6-base-copyright.txt licenses)
+set(crlf_texts "")
+while(texts)
+    list(POP_FRONT texts source name folder)
+    set(text ${CMAKE_CURRENT_BINARY_DIR}/crlf/${folder}/${name})
+    add_custom_command(OUTPUT ${text}
+                       COMMAND ${CMAKE_COMMAND} -DIN=${source} -DOUT=${text} -P ${windows_dir}/crlf.cmake
+                       DEPENDS ${source} ${windows_dir}/crlf.cmake VERBATIM)
+    list(APPEND crlf_texts ${text})
+    install(FILES ${text} DESTINATION ${folder})
+endwhile()
+add_custom_target(quorvane_texts ALL DEPENDS ${crlf_texts} COMMENT "Text files with CR LF line ends")
 
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_FILE_NAME Quorvane-${PROJECT_VERSION}-win64)
