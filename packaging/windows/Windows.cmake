@@ -126,20 +126,39 @@ set(CPACK_NSIS_URL_INFO_ABOUT ${QUORVANE_HOMEPAGE})
 # program: it runs where the program runs, Wine without its 32-bit half
 # included, and writes to the 64-bit registry and Program Files. What it adds
 # to CPack's template is in installer.nsh.
-set(CPACK_NSIS_DEFINES "Target amd64-unicode\n!include \"${windows_dir}/installer.nsh\"")
+# The version and copyright go into the setup program's own version resource;
+# the finish page's "Run Quorvane", ticked, starts the program as installed,
+# flat in the folder (defined here, in the installer's script itself, where
+# scripts/windows reads it back).
+set(CPACK_NSIS_DEFINES
+    "Target amd64-unicode
+!define QUORVANE_VERSION \"${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}\"
+!define QUORVANE_COPYRIGHT \"Copyright (C) ${QUORVANE_COPYRIGHT}; GPL-3.0-or-later\"
+!define MUI_FINISHPAGE_RUN \"$INSTDIR\\quorvane.exe\"
+!include \"${windows_dir}/installer.nsh\"")
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_MUI_ICON ${QUORVANE_ICO})
 set(CPACK_NSIS_MUI_UNIICON ${QUORVANE_ICO})
 set(CPACK_NSIS_INSTALLED_ICON_NAME quorvane.exe)
-set(CPACK_NSIS_MUI_FINISHPAGE_RUN quorvane.exe)
+# The program is installed flat into the folder, not into CPack's default
+# bin\: CPack's template has that bin\ written into its finish page's command
+# (from CPACK_NSIS_EXECUTABLES_DIRECTORY) and into its PATH sections, unused
+# here. The finish page's command is defined above instead, and the template
+# is CPack's own with its bin\ taken out.
+set(nsis_template ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in)
+file(READ ${nsis_template} template)
+string(REPLACE "$INSTDIR\\bin" "$INSTDIR" template "${template}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/nsis/NSIS.template.in "${template}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${nsis_template})
+set(CPACK_MODULE_PATH ${CMAKE_CURRENT_BINARY_DIR}/nsis ${CMAKE_MODULE_PATH})
 # Before a file is written or removed, no Quorvane may run from the folder;
 # then an earlier installation is removed (in place of CPack's own step for it,
 # whose failure message waits for an answer even in a silent run).
 set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS
     "Call QuorvaneEnsureNotRunning\nCall QuorvaneRemovePrevious\nSetOutPath \"$INSTDIR\"")
-set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "Call un.QuorvaneEnsureNotRunning")
-set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "Call QuorvaneRegisterSize")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "Call un.QuorvaneEnsureNotRunning\nCall un.QuorvaneUnregisterOpenWith")
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "Call QuorvaneRegisterSize\nCall QuorvaneRegisterOpenWith")
 # The Start-menu entry is made here rather than from CPACK_PACKAGE_EXECUTABLES,
 # for its working folder. Removing it comes after CPack has removed its own key
 # under Software\Quorvane, so the then empty vendor key goes too.
