@@ -3,10 +3,12 @@
 # looks for it; then builds the Debian package and checks what it declares.
 #
 #   cmake -DBUILD_DIR=<build> -DSTAGING=<scratch folder> -DCPACK=<cpack>
-#         -DAPPSTREAMCLI=<appstreamcli> [-DDPKG_DEB=<dpkg-deb>] -P check-install.cmake
+#         -DAPPSTREAMCLI=<appstreamcli> -DDESKTOP_FILE_VALIDATE=<desktop-file-validate>
+#         -DXMLLINT=<xmllint> -DUPDATE_MIME_DATABASE=<update-mime-database>
+#         [-DDPKG_DEB=<dpkg-deb>] -P check-install.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var BUILD_DIR STAGING CPACK APPSTREAMCLI)
+foreach(var BUILD_DIR STAGING CPACK APPSTREAMCLI DESKTOP_FILE_VALIDATE XMLLINT UPDATE_MIME_DATABASE)
     if(NOT ${var})
         message(FATAL_ERROR "${var} is not set")
     endif()
@@ -35,7 +37,8 @@ set(expected
     usr/share/applications/quorvane.desktop
     usr/share/doc/quorvane/copyright
     usr/share/icons/hicolor/scalable/apps/quorvane.svg
-    usr/share/metainfo/io.github.quorvane.Quorvane.metainfo.xml)
+    usr/share/metainfo/io.github.quorvane.Quorvane.metainfo.xml
+    usr/share/mime/packages/quorvane.xml)
 if(NOT installed STREQUAL expected)
     fail("installed files differ\n  expected: ${expected}\n  found:    ${installed}")
 endif()
@@ -50,17 +53,53 @@ if(NOT status EQUAL 0)
     fail("usr/bin/quorvane is not executable")
 endif()
 
-# The menu entry starts that program with that icon, sits under Utility, and
-# claims no file type: *.dat belongs to many programs.
-file(READ "${root}/usr/share/applications/quorvane.desktop" entry)
-foreach(line "\\[Desktop Entry\\]" "Type=Application" "Name=Quorvane" "Exec=quorvane" "Icon=quorvane"
-             "Terminal=false" "Categories=([^\n]*;)?Utility;[^\n]*")
+# The menu entry starts that program with that icon, sits under Utility, hands
+# the program the file it is opened with, and claims Quorvane's own file type
+# alone: *.dat belongs to many programs. desktop-file-validate must accept it
+# with no error or warning (hints aside).
+set(desktop "${root}/usr/share/applications/quorvane.desktop")
+file(READ "${desktop}" entry)
+foreach(line "\\[Desktop Entry\\]" "Type=Application" "Name=Quorvane" "Exec=quorvane %f" "Icon=quorvane"
+             "Terminal=false" "Categories=([^\n]*;)?Utility;[^\n]*" "MimeType=application/x-quorvane-timecyc;")
     if(NOT entry MATCHES "(^|\n)${line}\n")
         fail("desktop entry has no line matching ${line}")
     endif()
 endforeach()
-if(entry MATCHES "(^|\n)MimeType=")
-    fail("desktop entry claims file types")
+execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${desktop}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0 OR output MATCHES "(error|warning):")
+    fail("desktop-file-validate does not accept the desktop entry:\n${output}")
+endif()
+
+# That file type: a shared-mime-info package that is well-formed XML and that
+# update-mime-database, run on a copy, turns into a type matching the names
+# the game uses, timecyc.dat among them, and nothing wider.
+set(mime_package "${root}/usr/share/mime/packages/quorvane.xml")
+execute_process(COMMAND "${XMLLINT}" --noout "${mime_package}" RESULT_VARIABLE status ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+    fail("the MIME package is not well-formed XML:\n${output}")
+endif()
+# It reports errors on stderr but still exits 0, and notes a folder outside the
+# data folders the environment names; so the copy sits in one, and any output
+# fails.
+set(mime "${STAGING}/mime")
+file(COPY "${mime_package}" DESTINATION "${mime}/packages")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${STAGING}" "XDG_DATA_DIRS=${STAGING}"
+                        "${UPDATE_MIME_DATABASE}" "${mime}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0 OR NOT output STREQUAL "")
+    fail("update-mime-database does not take the MIME package cleanly:\n${output}")
+endif()
+if(NOT EXISTS "${mime}/application/x-quorvane-timecyc.xml")
+    fail("update-mime-database made no application/x-quorvane-timecyc from the MIME package")
+endif()
+file(STRINGS "${mime}/globs2" globs REGEX "^[^#]")
+if(NOT globs STREQUAL "50:application/x-quorvane-timecyc:timecyc*.dat")
+    fail("the MIME database's globs are not timecyc*.dat alone: ${globs}")
+endif()
+file(READ "${mime}/application/x-quorvane-timecyc.xml" type)
+if(NOT type MATCHES "<sub-class-of type=\"text/plain\"/>")
+    fail("the file type is not text")
 endif()
 
 file(READ "${root}/usr/share/icons/hicolor/scalable/apps/quorvane.svg" icon)

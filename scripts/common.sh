@@ -31,8 +31,22 @@ on_exit() {
 BUILD_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev libbenchmark-dev libxxhash-dev fonts-liberation2)
 # What the checks need on top: a display for the GUI tests, clang with its
 # fuzzing and sanitizer runtime, the linters, and the tools the packaging test
-# runs (dpkg-dev for the package, appstream to validate its metainfo).
-CHECK_PACKAGES=(xvfb xauth clang libclang-rt-14-dev clang-format clang-tidy dpkg-dev file appstream)
+# runs (dpkg-dev for the package, appstream to validate its metainfo,
+# desktop-file-utils, libxml2-utils and shared-mime-info to validate the menu
+# entry and the file type).
+CHECK_PACKAGES=(xvfb xauth clang libclang-rt-14-dev clang-format clang-tidy dpkg-dev file appstream
+    desktop-file-utils libxml2-utils shared-mime-info)
+
+# The Windows leg's: the cross compiler with the posix thread model (Qt needs
+# it) and windres; the host's Qt tools; Wine and a display for the tests; NSIS
+# and icotool for the installer and the icon (icoutils' wrestool also reads the
+# manifest and the setup program's version back); xdotool and unzip to try the
+# zip as a user would; binutils' strings to read a shortcut; dpkg-dev for the
+# multiarch folder of the host's Qt.
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools qt6-base-dev libxxhash-dev
+    qt6-base-dev-tools wine wine64 xvfb xauth nsis icoutils xdotool unzip binutils dpkg-dev)
+# The typed paths' check: a window manager, and xdotool and xprop to drive it.
+TYPED_PATH_PACKAGES=(xvfb xauth xdotool openbox x11-utils)
 
 # Installs the named Debian packages that are missing, updating the package
 # lists first; does nothing when all are there.
@@ -78,4 +92,20 @@ start_xvfb() {
     done
     echo "Xvfb did not start" >&2
     return 1
+}
+
+# step <name>: prints "== <name>" and, for the step before it, how long that
+# took, so a run's log gives each part's time. step_end closes the last one.
+STEP_NAME=""
+STEP_STARTED=0
+step_end() {
+    [ -n "$STEP_NAME" ] || return 0
+    echo "-- $STEP_NAME: $(($(date +%s) - STEP_STARTED)) s"
+    STEP_NAME=""
+}
+step() {
+    step_end
+    STEP_NAME=$1
+    STEP_STARTED=$(date +%s)
+    echo "== $1"
 }

@@ -58,10 +58,26 @@ function(quorvane_debian_version package out)
     endif()
     set(${out} "${version}" PARENT_SCOPE)
 endfunction()
-quorvane_debian_version(qt6-base-dev QT_DEBIAN_VERSION "\${Version}")
-quorvane_debian_version(gcc-mingw-w64-x86-64-posix-runtime GCC_MINGW_DEBIAN_VERSION "\${Version}")
-quorvane_debian_version(mingw-w64-x86-64-dev MINGW_DEBIAN_VERSION "\${Version}")
+# Where the source is, the source package's name and version count: a binary
+# package rebuilt on its own (a binNMU, "+b1") has a version no source has.
+quorvane_debian_version(qt6-base-dev QT_DEBIAN_VERSION "\${source:Version}")
+quorvane_debian_version(gcc-mingw-w64-x86-64-posix-runtime GCC_MINGW_SOURCE "\${source:Package}")
+quorvane_debian_version(gcc-mingw-w64-x86-64-posix-runtime GCC_MINGW_SOURCE_VERSION "\${source:Version}")
+quorvane_debian_version(mingw-w64-x86-64-dev MINGW_SOURCE "\${source:Package}")
+quorvane_debian_version(mingw-w64-x86-64-dev MINGW_SOURCE_VERSION "\${source:Version}")
 set(QT_VERSION ${Qt6_VERSION})
+# The GCC release the runtime DLLs come from. Debian's MinGW-w64 compiler does
+# not say it: -dumpversion and -dumpfullversion answer "12-posix" (from which
+# CMake makes a "12.0.0" no GCC release ever had), its macros 12.0.0. Its
+# runtime package's version begins with it (12.2.0-14+deb12u1+25.2+b1); the
+# compiler's major version must agree.
+quorvane_debian_version(gcc-mingw-w64-x86-64-posix-runtime gcc_runtime_version "\${Version}")
+string(REGEX MATCH "^[0-9]+" compiler_major "${CMAKE_CXX_COMPILER_VERSION}")
+string(REGEX MATCH "^([0-9]+)\\.[0-9]+\\.[0-9]+" GCC_RELEASE "${gcc_runtime_version}")
+if(NOT GCC_RELEASE OR NOT CMAKE_MATCH_1 STREQUAL compiler_major)
+    message(FATAL_ERROR "The GCC release of the runtime (${gcc_runtime_version}) is not that of "
+                        "${CMAKE_CXX_COMPILER} (${CMAKE_CXX_COMPILER_VERSION})")
+endif()
 file(READ ${PROJECT_SOURCE_DIR}/scripts/windows-qt qt_script)
 string(REGEX MATCHALL "-D(FEATURE|INPUT|BUILD|QT_BUILD)_[A-Za-z0-9_]+=[A-Za-z0-9]+|-DCMAKE_BUILD_TYPE=[A-Za-z]+"
        qt_options "${qt_script}")
@@ -76,13 +92,26 @@ set(qt_copyright /usr/share/doc/libqt6core6/copyright)
 if(NOT EXISTS ${qt_copyright})
     message(FATAL_ERROR "${qt_copyright} (Debian's notices for Qt's own and bundled code) is missing")
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
-install(FILES ${notices} DESTINATION .)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/licenses/LGPL-3.txt
-              ${CMAKE_CURRENT_SOURCE_DIR}/licenses/GCC-RUNTIME-LIBRARY-EXCEPTION-3.1.txt
-              ${CMAKE_CURRENT_SOURCE_DIR}/licenses/winpthreads.txt
-        DESTINATION licenses)
-install(FILES ${qt_copyright} DESTINATION licenses RENAME qt6-base-copyright.txt)
+# The text files go out with CR LF line ends, as Windows' editors read them;
+# the repository's stay LF.
+set(texts
+    ${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt .
+    ${notices} THIRD-PARTY-NOTICES.txt .
+    ${CMAKE_CURRENT_SOURCE_DIR}/licenses/LGPL-3.txt LGPL-3.txt licenses
+    ${CMAKE_CURRENT_SOURCE_DIR}/licenses/GCC-RUNTIME-LIBRARY-EXCEPTION-3.1.txt GCC-RUNTIME-LIBRARY-EXCEPTION-3.1.txt licenses
+    ${CMAKE_CURRENT_SOURCE_DIR}/licenses/winpthreads.txt winpthreads.txt licenses
+    ${qt_copyright} qt6-base-copyright.txt licenses)
+set(crlf_texts "")
+while(texts)
+    list(POP_FRONT texts source name folder)
+    set(text ${CMAKE_CURRENT_BINARY_DIR}/crlf/${folder}/${name})
+    add_custom_command(OUTPUT ${text}
+                       COMMAND ${CMAKE_COMMAND} -DIN=${source} -DOUT=${text} -P ${windows_dir}/crlf.cmake
+                       DEPENDS ${source} ${windows_dir}/crlf.cmake VERBATIM)
+    list(APPEND crlf_texts ${text})
+    install(FILES ${text} DESTINATION ${folder})
+endwhile()
+add_custom_target(quorvane_texts ALL DEPENDS ${crlf_texts} COMMENT "Text files with CR LF line ends")
 
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_FILE_NAME Quorvane-${PROJECT_VERSION}-win64)
@@ -97,20 +126,39 @@ set(CPACK_NSIS_URL_INFO_ABOUT ${QUORVANE_HOMEPAGE})
 # program: it runs where the program runs, Wine without its 32-bit half
 # included, and writes to the 64-bit registry and Program Files. What it adds
 # to CPack's template is in installer.nsh.
-set(CPACK_NSIS_DEFINES "Target amd64-unicode\n!include \"${windows_dir}/installer.nsh\"")
+# The version and copyright go into the setup program's own version resource;
+# the finish page's "Run Quorvane", ticked, starts the program as installed,
+# flat in the folder (defined here, in the installer's script itself, where
+# scripts/windows reads it back).
+set(CPACK_NSIS_DEFINES
+    "Target amd64-unicode
+!define QUORVANE_VERSION \"${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}\"
+!define QUORVANE_COPYRIGHT \"Copyright (C) ${QUORVANE_COPYRIGHT}; GPL-3.0-or-later\"
+!define MUI_FINISHPAGE_RUN \"$INSTDIR\\quorvane.exe\"
+!include \"${windows_dir}/installer.nsh\"")
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_MUI_ICON ${QUORVANE_ICO})
 set(CPACK_NSIS_MUI_UNIICON ${QUORVANE_ICO})
 set(CPACK_NSIS_INSTALLED_ICON_NAME quorvane.exe)
-set(CPACK_NSIS_MUI_FINISHPAGE_RUN quorvane.exe)
+# The program is installed flat into the folder, not into CPack's default
+# bin\: CPack's template has that bin\ written into its finish page's command
+# (from CPACK_NSIS_EXECUTABLES_DIRECTORY) and into its PATH sections, unused
+# here. The finish page's command is defined above instead, and the template
+# is CPack's own with its bin\ taken out.
+set(nsis_template ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in)
+file(READ ${nsis_template} template)
+string(REPLACE "$INSTDIR\\bin" "$INSTDIR" template "${template}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/nsis/NSIS.template.in "${template}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${nsis_template})
+set(CPACK_MODULE_PATH ${CMAKE_CURRENT_BINARY_DIR}/nsis ${CMAKE_MODULE_PATH})
 # Before a file is written or removed, no Quorvane may run from the folder;
 # then an earlier installation is removed (in place of CPack's own step for it,
 # whose failure message waits for an answer even in a silent run).
 set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS
     "Call QuorvaneEnsureNotRunning\nCall QuorvaneRemovePrevious\nSetOutPath \"$INSTDIR\"")
-set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "Call un.QuorvaneEnsureNotRunning")
-set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "Call QuorvaneRegisterSize")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "Call un.QuorvaneEnsureNotRunning\nCall un.QuorvaneUnregisterOpenWith")
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "Call QuorvaneRegisterSize\nCall QuorvaneRegisterOpenWith")
 # The Start-menu entry is made here rather than from CPACK_PACKAGE_EXECUTABLES,
 # for its working folder. Removing it comes after CPack has removed its own key
 # under Software\Quorvane, so the then empty vendor key goes too.

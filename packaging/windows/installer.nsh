@@ -4,6 +4,17 @@
 !include "FileFunc.nsh"
 
 !define QUORVANE_UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvane"
+!define QUORVANE_APPLICATION_KEY "Software\Classes\Applications\quorvane.exe"
+
+; What Explorer's Details tab shows of the setup program itself.
+VIProductVersion "${QUORVANE_VERSION}.0"
+VIFileVersion "${QUORVANE_VERSION}.0"
+VIAddVersionKey /LANG=1033 "ProductName" "Quorvane"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${QUORVANE_VERSION}"
+VIAddVersionKey /LANG=1033 "FileVersion" "${QUORVANE_VERSION}"
+VIAddVersionKey /LANG=1033 "FileDescription" "Quorvane ${QUORVANE_VERSION} Setup"
+VIAddVersionKey /LANG=1033 "CompanyName" "Quorvane"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${QUORVANE_COPYRIGHT}"
 
 ; The GPL asks nobody to accept it for running the program: the licence page
 ; informs and goes on with Next, not "I Agree".
@@ -107,4 +118,28 @@ Function QuorvaneRegisterSize
     WriteRegDWORD SHCTX "${QUORVANE_UNINSTALL_KEY}" "EstimatedSize" $0
     WriteRegDWORD SHCTX "${QUORVANE_UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD SHCTX "${QUORVANE_UNINSTALL_KEY}" "NoRepair" 1
+FunctionEnd
+
+; "Open with": Explorer offers Quorvane for .dat files and hands it the file,
+; while whatever program opens .dat files by default stays the default. The
+; application's key names the types it opens; .dat's OpenWithList gains only
+; Quorvane's own entry, never a value of .dat itself. Explorer is told that
+; associations changed (SHCNE_ASSOCCHANGED), as it caches them.
+Function QuorvaneRegisterOpenWith
+    WriteRegStr SHCTX "${QUORVANE_APPLICATION_KEY}" "FriendlyAppName" "Quorvane"
+    WriteRegStr SHCTX "${QUORVANE_APPLICATION_KEY}\DefaultIcon" "" '"$INSTDIR\quorvane.exe",0'
+    WriteRegStr SHCTX "${QUORVANE_APPLICATION_KEY}\SupportedTypes" ".dat" ""
+    WriteRegStr SHCTX "${QUORVANE_APPLICATION_KEY}\shell\open\command" "" '"$INSTDIR\quorvane.exe" "%1"'
+    WriteRegStr SHCTX "Software\Classes\.dat\OpenWithList\quorvane.exe" "" ""
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+FunctionEnd
+
+; Takes away what the installer added, and the keys above it only when
+; nothing else is left in them: .dat may well belong to other programs too.
+Function un.QuorvaneUnregisterOpenWith
+    DeleteRegKey SHCTX "${QUORVANE_APPLICATION_KEY}"
+    DeleteRegKey SHCTX "Software\Classes\.dat\OpenWithList\quorvane.exe"
+    DeleteRegKey /ifempty SHCTX "Software\Classes\.dat\OpenWithList"
+    DeleteRegKey /ifempty SHCTX "Software\Classes\.dat"
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 FunctionEnd

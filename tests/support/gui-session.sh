@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Runs one GUI suite on an X server of its own, and under Wine in a Wine prefix
+# of its own, so that suites run side by side (ctest -j) without taking each
+# other's keyboard focus or sharing a Wine server:
+#
+#   gui-session.sh [--wine-prefix <prefix> <initialised prefix>] <command> [arguments...]
+#
+# The X server takes the first free display (Xvfb -displayfd), so parallel
+# suites never race for one. With --wine-prefix, the suite runs in <prefix>,
+# made afresh as a copy of the initialised one, and its Wine server is stopped
+# before the X server. Under the offscreen platform no X server is
+# started. The suite's exit status is the script's.
+set -euo pipefail
+
+prefix=""
+if [ "${1:-}" = --wine-prefix ]; then
+    prefix=$2
+    template=$3
+    shift 3
+fi
+[ $# -gt 0 ] || {
+    echo "usage: $0 [--wine-prefix <prefix> <initialised prefix>] <command> [arguments...]" >&2
+    exit 2
+}
+
+cleanup=()
+finish() {
+    local i
+    for ((i = ${#cleanup[@]} - 1; i >= 0; i--)); do
+        eval "${cleanup[i]}" || true
+    done
+}
+trap finish EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+
+if [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
+    ready=$(mktemp)
+    cleanup+=("rm -f '$ready'")
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+    cleanup+=("kill $! 2>/dev/null; wait $! 2>/dev/null")
+    for _ in $(seq 1 100); do
+        grep -q '^[0-9][0-9]*$' "$ready" && break
+        sleep 0.1
+    done
+    grep -q '^[0-9][0-9]*$' "$ready" || {
+        echo "gui-session: Xvfb did not start" >&2
+        exit 1
+    }
+    export DISPLAY=":$(head -n 1 "$ready")"
+fi
+
+if [ -n "$prefix" ]; then
+    # Kept after the run, so that a failed suite's prefix can be looked into.
+    export WINEPREFIX=$prefix
+    rm -rf "$WINEPREFIX"
+    # system32 holds Wine's own DLLs (nine tenths of a prefix's 700 MB), which
+    # nothing writes after wineboot: hard links do for them; the rest, the
+    # registry among it, is copied.
+    system32=drive_c/windows/system32
+    mkdir -p "$WINEPREFIX"
+    (cd "$template" && tar --exclude="./$system32" -cf - .) | (cd "$WINEPREFIX" && tar -xf -)
+    cp -al "$template/$system32" "$WINEPREFIX/$system32"
+    cleanup+=("wineserver -k 2>/dev/null")
+fi
+
+status=0
+"$@" || status=$?
+exit "$status"
