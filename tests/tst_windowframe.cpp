@@ -3,21 +3,14 @@
 // focus back on the window after each of its file dialogs, so that its access keys work again. Real keys on
 // the real form; Qt's own dialogs, answered from inside their event loops.
 
-#include "timecycleform.h"
+#include "support/formfixture.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QFile>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QWindow>
 #include <QtTest>
-
-#include <functional>
-#include <memory>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -25,91 +18,27 @@
 
 namespace {
 
-// Ample for a window or dialog to come under Wine on a busy machine; waits end
-// as soon as it is there.
-constexpr int Timeout = 60000;
-
 // The form's client area in device-independent pixels; Qt scales it with the
 // display's DPI.
 constexpr QSize FormSize(587, 504);
 
-// Answers the next modal dialog from inside its own event loop; `answered`
-// tells whether one came.
-void AnswerNextDialog(const std::function<void(QFileDialog *)> &answer, bool *answered)
-{
-    *answered = false;
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, answered] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible())
-            return;
-        poll->deleteLater();
-        poll->stop();
-        *answered = true;
-        answer(dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    poll->start(10);
-}
-
-void Confirm(QFileDialog *dialog, const QString &path)
-{
-    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(edit != nullptr);
-    dialog->selectFile(path);
-    edit->setText(path);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 } // namespace
 
-class TestWindowFrame : public QObject {
+class TestWindowFrame : public FormTest {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
     void sizeIsFixed();
     void focusReturnsAfterFileDialog_data();
     void focusReturnsAfterFileDialog();
 
-private:
-    std::unique_ptr<QTemporaryDir> Dir;
-    QString Fixture;
-    std::unique_ptr<TTimeCycleForm> Form;
 };
 
 void TestWindowFrame::init()
 {
-    Dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(Dir->isValid());
-    // One weather's eight records of 52 values; the form needs no more.
-    QByteArray bytes = "// one weather\r\n";
-    for (int time = 0; time < 8; ++time) {
-        for (int value = 0; value < 52; ++value)
-            bytes += QByteArray::number(time + value) + (value < 51 ? " " : "\r\n");
-    }
-    Fixture = Dir->filePath(QStringLiteral("timecyc.dat"));
-    QFile file(Fixture);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-    file.close();
-
-    Form = std::make_unique<TTimeCycleForm>();
-    bool answered = false;
-    AnswerNextDialog([this](QFileDialog *dialog) { Confirm(dialog, Fixture); }, &answered);
-    Form->show();
-    QVERIFY(answered);
-    QVERIFY(QTest::qWaitForWindowExposed(Form.get(), Timeout));
-    Form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Form.get(), Timeout));
-}
-
-void TestWindowFrame::cleanup()
-{
-    Form.reset();
-    Dir.reset();
+    FormTest::init();
+    QVERIFY(Start(ConfirmFile(Fixture)));
 }
 
 void TestWindowFrame::sizeIsFixed()
@@ -167,41 +96,19 @@ void TestWindowFrame::focusReturnsAfterFileDialog()
     QVERIFY(pushButton != nullptr);
     const QString copy = Dir->filePath(QStringLiteral("copy.dat"));
     const QString path = button == QStringLiteral("Button1") ? Fixture : copy;
-    bool answered = false;
-    AnswerNextDialog(
-        [confirm, path](QFileDialog *dialog) {
-            if (confirm)
-                Confirm(dialog, path);
-            else
-                dialog->reject();
-        },
-        &answered);
+    Dialogs->Expect(confirm ? ConfirmFile(path) : Cancel());
     pushButton->click();
-    QVERIFY(answered);
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), Form.get(), Timeout);
+    QVERIFY(Settle());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), Form.get(), DialogTimeout);
     QTRY_COMPARE(QApplication::focusWidget(), edit);
     QCOMPARE(QFile::exists(copy), button == QStringLiteral("Button3") && confirm);
 
     // The window's access keys work again: Alt+L opens the Load dialog.
-    AnswerNextDialog([](QFileDialog *dialog) { dialog->reject(); }, &answered);
+    Dialogs->Expect(Cancel());
     QTest::keyClick(Form.get(), Qt::Key_L, Qt::AltModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(answered, Timeout);
+    QVERIFY(Settle());
     QTRY_COMPARE(QApplication::focusWidget(), edit);
 }
 
-int main(int argc, char *argv[])
-{
-    // Without a display the tests still run, on the offscreen platform.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt's own dialogs, which can be driven from here, also where the window
-    // would use the platform's (Windows).
-    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    QApplication app(argc, argv);
-    TestWindowFrame test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
-
+QUORVANE_FORM_TEST_MAIN(TestWindowFrame)
 #include "tst_windowframe.moc"

@@ -17,7 +17,8 @@ struct LineReplacement {
 // What the user undoes or redoes at once (each line index at most once): a written-back record, a pasted
 // weather, a value applied to every time of a weather. Name says what it did
 // ("paste of RAINY_SF"); Weather and Time are the record to show after undoing
-// or redoing it (Time 1..8, or 0 when the step covers the whole weather).
+// or redoing it (Time 1..8, or 0 when the step covers the whole weather;
+// Weather -1 when it spans weathers, which leaves the record on show).
 struct EditStep {
     std::string Name;
     int Weather = 0;

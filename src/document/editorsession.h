@@ -21,16 +21,18 @@ struct RecordAddress {
 
 // The record the lists have chosen and what of it could be shown. Values holds
 // the first Delivered slots (all 25 when the record is on show in full); when
-// the record could not be shown, Problem says why in the status bar's words
-// and Failure is the error that stopped it, as the document reported it.
+// the record could not be shown, Failure is the message of the error that
+// stopped it, as the document reported it.
 struct RecordOnShow {
     std::optional<RecordAddress> Chosen;
     SlotValues Values;
     int Delivered = 0;
-    std::string Problem;
     std::string Failure;
 
-    [[nodiscard]] bool InFull() const { return Chosen && Problem.empty(); }
+    [[nodiscard]] bool InFull() const
+    {
+        return Chosen.has_value() && Delivered == static_cast<int>(SlotTable.size());
+    }
 };
 
 // The editing state of one window, kept apart from the widgets: the document,
@@ -63,13 +65,11 @@ public:
     // FileOpenError, changing nothing.
     void Load(const std::string &path);
 
-    // What Save finds on disk before it writes.
-    enum class SaveOutcome { Saved, Cancelled };
     // Writes back the edit in the controls, then writes the document to its
-    // file. When another program changed that file since it was loaded or
-    // saved, `saveOverChanged` decides (false: nothing is written). The disk
-    // change found is put in `found`.
-    SaveOutcome Save(const std::function<bool()> &saveOverChanged, DiskChange &found);
+    // file. `proceed` is told what became of the file since it was loaded or
+    // saved, and decides whether to write (a file another program changed
+    // wants the user's word). Returns whether it wrote.
+    bool Save(const std::function<bool(DiskChange)> &proceed);
     // Writes back the edit in the controls, then writes the document to
     // `path`; the document's own file stays the one Save writes to, unless
     // `path` is that file. Returns whether it was.
@@ -125,6 +125,8 @@ public:
     // another file). The edit in the controls is written back first, as its
     // own step; `build` runs before anything changes, so when it or the
     // write-back refuses, nothing does. A step without lines changes nothing.
+    // The step's record goes on show; a step with Weather -1 (one spanning
+    // weathers) leaves the record on show as it is.
     void Apply(const std::function<EditStep(const CycleDocument &)> &build);
 
     [[nodiscard]] bool CanUndo() const;
@@ -157,8 +159,9 @@ private:
     void ShowChosen();
     // The step a write-back of the controls would make; nothing when there is
     // none. Throws as WriteBack().
-    [[nodiscard]] std::optional<EditStep> WriteBackStepNow() const;
+    [[nodiscard]] std::optional<EditStep> PendingStep() const;
     void ApplyStep(EditStep step);
+    // After a step was done or undone: its record goes on show.
     void ShowStep(const EditStep &step);
     void UpdateModified();
 

@@ -2,7 +2,9 @@
 
 #include "cycledocument.h"
 #include "platformdialogs.h"
-#include "timecycleform.h"
+#include "applicationtitle.h"
+#include "bytetext.h"
+#include "editorsession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,11 +30,6 @@
 #include <vector>
 
 namespace {
-
-QString Latin1(const std::string &bytes)
-{
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 QString TimeName(int time)
 {
@@ -539,7 +536,7 @@ QString TDayChart::ToolTipAt(QPoint point) const
     const auto gapAt = [this](double hour) -> QString {
         const TimeSpan span = SpanAt(hour);
         const int time = Day.Time(span.From).Gap.empty() ? span.To : span.From;
-        return TimeName(time) + QStringLiteral(": ") + Latin1(Day.Time(time).Gap);
+        return TimeName(time) + QStringLiteral(": ") + FromBytes(Day.Time(time).Gap);
     };
     const double hour = std::clamp(HourAtX(point.x()), 0.0, 24.0);
     const bool inHours = point.x() >= ChartLeft() && point.x() < ChartRight();
@@ -550,7 +547,7 @@ QString TDayChart::ToolTipAt(QPoint point) const
             QString text = QStringLiteral("%1 (%2)").arg(
                 TimeName(*time), HourText(TimeHours.at(static_cast<std::size_t>(*time))));
             if (!values.Gap.empty())
-                text += QStringLiteral("\n") + Latin1(values.Gap);
+                text += QStringLiteral("\n") + FromBytes(values.Gap);
             return text;
         }
         return {};
@@ -573,7 +570,7 @@ QString TDayChart::ToolTipAt(QPoint point) const
                 continue;
             const DayModel::TimeValues &values = Day.Time(time);
             if (!values.Gap.empty())
-                return TimeName(time) + QStringLiteral(": ") + Latin1(values.Gap);
+                return TimeName(time) + QStringLiteral(": ") + FromBytes(values.Gap);
             return QStringLiteral("%1 at %2\n%3")
                 .arg(caption, TimeName(time), RgbText(values.Colours.at(static_cast<std::size_t>(colour))));
         }
@@ -596,7 +593,7 @@ QString TDayChart::ToolTipAt(QPoint point) const
             if (std::abs(hourX(TimeHours.at(static_cast<std::size_t>(*time))) - point.x())
                 <= M.TrackHeight / 2.0) {
                 if (!values.Gap.empty())
-                    return TimeName(*time) + QStringLiteral(": ") + Latin1(values.Gap);
+                    return TimeName(*time) + QStringLiteral(": ") + FromBytes(values.Gap);
                 QStringList lines{QStringLiteral("%1 at %2").arg(caption, TimeName(*time))};
                 for (std::size_t n = 0; n < shape.Series.size(); ++n) {
                     const std::optional<double> value =
@@ -650,8 +647,8 @@ void TDayChart::mouseMoveEvent(QMouseEvent *event)
     QWidget::mouseMoveEvent(event);
 }
 
-TDayView::TDayView(QWidget *parent)
-    : QWidget(parent, Qt::Window), Chart(new TDayChart), Scroller(new QScrollArea(this)),
+TDayView::TDayView(const EditorSession &session, QWidget *parent)
+    : QWidget(parent, Qt::Window), Session(session), Chart(new TDayChart), Scroller(new QScrollArea(this)),
       CopyAction(new QAction(QStringLiteral("&Copy Picture"), this)),
       SaveAction(new QAction(QStringLiteral("&Save Picture As..."), this))
 {
@@ -672,6 +669,13 @@ TDayView::TDayView(QWidget *parent)
     Chart->addAction(SaveAction);
     Chart->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(Chart, &TDayChart::timeClicked, this, [this](int time) { emit timeChosen(time + 1); });
+    for (auto change : {&EditorSession::shownChanged, &EditorSession::controlsChanged})
+        connect(&Session, change, this, &TDayView::Refresh);
+    connect(&Session, &EditorSession::documentChanged, this, [this](int weather) {
+        const std::optional<RecordAddress> &chosen = Session.OnShow().Chosen;
+        if (weather < 0 || (chosen && chosen->Weather == weather))
+            Refresh();
+    });
 
     setDay(DayModel());
     // As large as the whole day wants, within the screen.
@@ -706,6 +710,29 @@ void TDayView::setDay(const DayModel &day)
                        ? QStringLiteral("Day - %1").arg(QString::fromLatin1(ApplicationTitle))
                        : QStringLiteral("Day: %1 - %2").arg(name, QString::fromLatin1(ApplicationTitle)));
     Chart->setDay(day);
+}
+
+void TDayView::showEvent(QShowEvent *event)
+{
+    Refresh();
+    QWidget::showEvent(event);
+}
+
+void TDayView::Refresh()
+{
+    if (!isVisible())
+        return;
+    const RecordOnShow &shown = Session.OnShow();
+    if (!shown.Chosen) {
+        setDay(DayModel());
+        setShownTime(-1);
+        return;
+    }
+    std::optional<DayModel::Override> record;
+    if (shown.InFull())
+        record = DayModel::Override{shown.Chosen->Time, Session.ControlValues()};
+    setDay(DayModel(Session.Document(), shown.Chosen->Weather, record));
+    setShownTime(shown.Chosen->Time - 1);
 }
 
 void TDayView::setShownTime(int time)

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class EditorSession;
 class QAction;
 class QScrollArea;
 
@@ -90,13 +91,14 @@ private:
     Metrics M{};
 };
 
-// The day view: a window of its own beside the main window, showing one
-// weather's day. It reads what it is given and never writes anything.
+// The day view: a window of its own beside the main window, showing the day
+// of the weather chosen in the session, with the record on show as its
+// controls hold it. It follows the session and never writes anything.
 class TDayView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TDayView(QWidget *parent = nullptr);
+    TDayView(const EditorSession &session, QWidget *parent = nullptr);
 
     // Shows the day; the title names its weather.
     void setDay(const DayModel &day);
@@ -113,7 +115,15 @@ signals:
     // A time (1..8) was clicked.
     void timeChosen(int time);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // The day from the session as it stands; a hidden view is brought up to
+    // date when it shows again.
+    void Refresh();
+
+    const EditorSession &Session;
     TDayChart *Chart;
     QScrollArea *Scroller;
     QAction *CopyAction;

@@ -1,7 +1,7 @@
 #include "slotcontrols.h"
 
+#include "bytetext.h"
 #include "colourswatch.h"
-#include "errors.h"
 
 #include <QColor>
 #include <QLineEdit>
@@ -13,28 +13,9 @@
 
 namespace {
 
-// Text crosses between the file and the edit boxes byte for byte: each byte is
-// the character with the same number.
-QString FromBytes(const std::string &bytes)
-{
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-bool FitsInBytes(const QString &text)
-{
-    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
-}
-
 std::size_t Row(int slot)
 {
     return static_cast<std::size_t>(slot);
-}
-
-[[noreturn]] void RefuseUnfit(int slot)
-{
-    throw FieldValueError(std::string(SlotTable.at(Row(slot)).Caption)
-                              + " holds a character that does not fit in one byte",
-                          slot);
 }
 
 } // namespace
@@ -110,47 +91,28 @@ void TSlotControls::Show(int slot, const SlotValue &value)
     Showing = false;
 }
 
-void TSlotControls::Clear(int slot)
+void TSlotControls::ShowValues(const SlotValues &values, int count)
 {
-    Showing = true;
-    if (TColourSwatch *swatch = Swatch(slot)) {
-        swatch->setColour(QColor());
-        swatch->setToolTip(QString());
-    } else {
-        Edit(slot)->clear();
+    for (int slot = 0; slot < static_cast<int>(SlotTable.size()); ++slot) {
+        if (slot < count) {
+            Show(slot, values.at(Row(slot)));
+            continue;
+        }
+        Showing = true;
+        if (TColourSwatch *swatch = Swatch(slot)) {
+            swatch->setColour(QColor());
+            swatch->setToolTip(QString());
+        } else {
+            Edit(slot)->clear();
+        }
+        Showing = false;
     }
-    Showing = false;
 }
 
 void TSlotControls::SetValue(int slot, const SlotValue &value)
 {
     Show(slot, value);
     emit edited(slot);
-}
-
-void TSlotControls::SetValues(const SlotValues &values)
-{
-    for (std::size_t slot = 0; slot < values.size(); ++slot)
-        SetValue(static_cast<int>(slot), values[slot]);
-}
-
-SlotValue TSlotControls::Value(int slot) const
-{
-    if (const TColourSwatch *swatch = Swatch(slot))
-        return ToColourValue(swatch->colour());
-    const QString text = Edit(slot)->text();
-    if (!FitsInBytes(text))
-        RefuseUnfit(slot);
-    return text.toLatin1().toStdString();
-}
-
-SlotValues TSlotControls::Values() const
-{
-    int unfit = -1;
-    SlotValues values = Values(unfit);
-    if (unfit >= 0)
-        RefuseUnfit(unfit);
-    return values;
 }
 
 SlotValues TSlotControls::Values(int &unfit) const

@@ -36,21 +36,15 @@ public:
     // Shows a record's value, as the form does when a record comes on show;
     // fires nothing.
     void Show(int slot, const SlotValue &value);
-    // Empties a control (a face-coloured swatch, an empty box); fires nothing.
-    void Clear(int slot);
-    // Sets a control as the user would (a picked colour, a pasted value):
-    // fires edited().
+    // Shows the first `count` values and empties the other controls (a
+    // face-coloured swatch, an empty box); fires nothing.
+    void ShowValues(const SlotValues &values, int count);
+    // Sets a control as the user would (a picked colour): fires edited().
     void SetValue(int slot, const SlotValue &value);
-    void SetValues(const SlotValues &values);
 
-    // A slot's value as its control holds it, a text as bytes. Throws
-    // FieldValueError, naming the slot, for a text holding a character that
-    // does not fit in one byte.
-    [[nodiscard]] SlotValue Value(int slot) const;
-    // All values, with the same refusal.
-    [[nodiscard]] SlotValues Values() const;
-    // All values without the refusal: `unfit` is the first slot whose text
-    // holds a character that does not fit in one byte (read as '?'), or -1.
+    // All values as the controls hold them, a text as bytes: `unfit` is the
+    // first slot whose text holds a character that does not fit in one byte
+    // (read as '?'), or -1.
     [[nodiscard]] SlotValues Values(int &unfit) const;
 
     void SetEnabled(bool enabled);

@@ -1,35 +1,35 @@
 #include "timecycleform.h"
 
+#include "bytetext.h"
 #include "colourswatch.h"
-#include "daymodel.h"
 #include "dayview.h"
 #include "dialogfocus.h"
 #include "dropdowncombo.h"
-#include "editactions.h"
+#include "editoractions.h"
 #include "errorbox.h"
 #include "errors.h"
 #include "fileaccess.h"
 #include "filedialogs.h"
 #include "formfont.h"
 #include "platformdialogs.h"
-#include "recordedits.h"
 #include "slotcontrols.h"
 #include "statustexts.h"
 #include "ui_timecycleform.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QShortcut>
 
 #include <array>
 #include <string>
-#include <utility>
 
 namespace {
 
@@ -40,6 +40,15 @@ namespace {
 constexpr Qt::WindowFlags WindowButtons = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
+// What the clipboard holds, as the bytes a record line is made of.
+std::string ClipboardBytes()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!FitsInBytes(text))
+        throw EditError("Clipboard: holds a character that does not fit in one byte");
+    return text.toLatin1().toStdString();
+}
 
 } // namespace
 
@@ -53,7 +62,7 @@ static void InitIconResource()
 
 TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     : QWidget(parent, WindowButtons), OpenDialog1(this), SaveDialog1(this), ColorDlg(this),
-      ui(std::make_unique<Ui::TTimeCycleForm>())
+      ui(std::make_unique<Ui::TTimeCycleForm>()), Editing(this)
 {
     ProvideFormFont();
     ui->setupUi(this);
@@ -94,7 +103,11 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     ui->TimeComboBox->setCurrentIndex(-1);
 
     Status = std::make_unique<TStatusTexts>(ui->StatusBar);
-    Status->Show(TStatusTexts::FileStatus(Doc));
+    Status->Show(TStatusTexts::FileStatus(Document()));
+    SlotControls = new TSlotControls(this);
+    SlotControls->SetEnabled(false);
+    Commands = new TEditorActions(Editing, this);
+    Commands->AttachMenus(ui->WComboBox, ui->TimeComboBox, *SlotControls);
     // The day view opens from the right end of the status bar, or by Ctrl+D.
     // The button keeps out of the tab order, which is the form's own.
     auto *dayButton = new QPushButton(QStringLiteral("&Day"), ui->StatusBar);
@@ -103,11 +116,7 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     // As narrow as its caption: the status bar's text has the width.
     dayButton->setFixedWidth(dayButton->fontMetrics().horizontalAdvance(QStringLiteral("Day")) + 24);
     ui->StatusBar->addPermanentWidget(dayButton);
-    connect(dayButton, &QPushButton::clicked, this, &TTimeCycleForm::OpenDayView);
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this), &QShortcut::activated, this,
-            &TTimeCycleForm::OpenDayView);
-    SlotControls = new TSlotControls(this);
-    SlotControls->SetEnabled(false);
+    connect(dayButton, &QPushButton::clicked, Commands->DayView(), &QAction::trigger);
 
     SetUpFileDialog(OpenDialog1, QFileDialog::AcceptOpen);
     OpenFolder = StartFolder();
@@ -115,7 +124,7 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     ColorDlg.setOption(QColorDialog::DontUseNativeDialog, !UsePlatformDialogs());
 
     BindEvents();
-    Edits = new TEditActions(*this);
+    BindActions();
 }
 
 TTimeCycleForm::~TTimeCycleForm() = default;
@@ -125,9 +134,9 @@ void TTimeCycleForm::BindEvents()
     for (TDropDownCombo *list : {ui->WComboBox, ui->TimeComboBox}) {
         // Only the user's own choice counts as a change; selecting rows from
         // here fires nothing.
-        connect(list, &QComboBox::activated, this, [this] { Guard(&TTimeCycleForm::WComboBoxChange); });
+        connect(list, &QComboBox::activated, this, [this] { Run([this] { WComboBoxChange(); }); });
         connect(list, &TDropDownCombo::dropDown, this, [this, list] {
-            if (!Guard(&TTimeCycleForm::TimeComboBoxDropDown))
+            if (!Guard([this] { TimeComboBoxDropDown(); }))
                 list->refuseDropDown();
         });
     }
@@ -142,24 +151,53 @@ void TTimeCycleForm::BindEvents()
     for (std::size_t n = 0; n < panelClicks.size(); ++n) {
         const Handler click = panelClicks[n];
         connect(SlotControls->Swatch(TSlotControls::ColourSlot(static_cast<int>(n))), &TColourSwatch::clicked,
-                this, [this, click] { Guard(click); });
+                this, [this, click] { Guard([this, click] { (this->*click)(); }); });
     }
 
     // Modified shows with the first character typed, not only once the record
     // is written back.
     connect(SlotControls, &TSlotControls::edited, this, [this] {
-        UpdateModified();
-        UpdateDayView();
+        int unfit = -1;
+        const SlotValues values = SlotControls->Values(unfit);
+        Editing.SetControlValues(values, unfit);
     });
 
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { Guard(&TTimeCycleForm::Button1Click); });
-    connect(ui->Button2, &QPushButton::clicked, this, [this] { Guard(&TTimeCycleForm::Button2Click); });
-    connect(ui->Button3, &QPushButton::clicked, this, [this] { Guard(&TTimeCycleForm::Button3Click); });
+    connect(&Editing, &EditorSession::shownChanged, this, &TTimeCycleForm::ShowChosen);
+    connect(&Editing, &EditorSession::modifiedChanged, this,
+            [this](bool modified) { Status->ShowModified(modified); });
+    connect(&Editing, &EditorSession::fileChanged, this,
+            [this] { Status->ShowDiskChange(DiskChange::Unchanged); });
+
+    connect(ui->Button1, &QPushButton::clicked, Commands->Load(), &QAction::trigger);
+    connect(ui->Button2, &QPushButton::clicked, Commands->Save(), &QAction::trigger);
+    connect(ui->Button3, &QPushButton::clicked, Commands->SaveAs(), &QAction::trigger);
 }
 
-bool TTimeCycleForm::Guard(void (TTimeCycleForm::*handler)())
+void TTimeCycleForm::BindActions()
 {
-    return Guard([this, handler] { (this->*handler)(); });
+    const auto bind = [this](QAction *action, const std::function<void()> &command) {
+        connect(action, &QAction::triggered, this, [this, command] { Run(command); });
+    };
+    bind(Commands->Load(), [this] { Button1Click(); });
+    bind(Commands->Save(), [this] { Button2Click(); });
+    bind(Commands->SaveAs(), [this] { Button3Click(); });
+    bind(Commands->CopyRecord(), [this] {
+        if (const std::string text = Editing.CopyRecord(); !text.empty())
+            QGuiApplication::clipboard()->setText(FromBytes(text));
+    });
+    bind(Commands->PasteRecord(), [this] {
+        const SlotValues values = Editing.PasteRecord(ClipboardBytes());
+        SlotControls->ShowValues(values, static_cast<int>(values.size()));
+    });
+    bind(Commands->CopyWeather(), [this] {
+        if (const std::string text = Editing.CopyWeather(); !text.empty())
+            QGuiApplication::clipboard()->setText(FromBytes(text));
+    });
+    bind(Commands->PasteWeather(), [this] { Editing.PasteWeather(ClipboardBytes()); });
+    bind(Commands->ApplyToDay(), [this] { Editing.ApplyToDay(Commands->ApplyToDay()->data().toInt()); });
+    bind(Commands->Undo(), [this] { Editing.Undo(); });
+    bind(Commands->Redo(), [this] { Editing.Redo(); });
+    connect(Commands->DayView(), &QAction::triggered, this, &TTimeCycleForm::OpenDayView);
 }
 
 bool TTimeCycleForm::Guard(const std::function<void()> &handler)
@@ -185,6 +223,17 @@ bool TTimeCycleForm::Guard(const std::function<void()> &handler)
     }
 }
 
+bool TTimeCycleForm::Run(const std::function<void()> &command)
+{
+    return Guard([this, &command] {
+        const int shows = ShowCount;
+        command();
+        const RecordOnShow &shown = Editing.OnShow();
+        if (ShowCount != shows && !shown.Failure.empty())
+            throw QuorvaneError(shown.Failure);
+    });
+}
+
 // Start-up belongs before the window appears: the open dialog, and any error
 // box, come first, and the window shows afterwards whatever happened. A
 // showEvent() would come too late for that, as the window is already on its way
@@ -194,22 +243,18 @@ void TTimeCycleForm::setVisible(bool visible)
 {
     if (visible && !FormShown) {
         FormShown = true;
-        Guard(&TTimeCycleForm::FormShow);
+        Run([this] { FormShow(); });
     }
     QWidget::setVisible(visible);
 }
 
 void TTimeCycleForm::FormShow()
 {
-    Doc = CycleDocument();
-    History.Clear();
-    SetShown(std::nullopt, std::nullopt);
+    Editing.Reset();
     const std::optional<QString> path = RunFileDialog(OpenDialog1, OpenFolder, OpenName);
     // A cancelled dialog leaves no name; the load reports that as it reports
     // any file it cannot open.
-    LoadDocument(path.value_or(QString()));
-    SelectFirstRecord();
-    WComboBoxChange();
+    Editing.Load(fileaccess::PathBytes(path.value_or(QString())));
 }
 
 void TTimeCycleForm::WComboBoxChange()
@@ -217,21 +262,20 @@ void TTimeCycleForm::WComboBoxChange()
     // The record on show is stored before another replaces it, whichever way
     // the selection moved: by the opened list, the keyboard or the wheel.
     try {
-        WriteBack();
+        Editing.Choose(ui->WComboBox->currentIndex(), ui->TimeComboBox->currentIndex() + 1);
     } catch (...) {
         // The edits were refused; the user stays on their record to mend them.
-        if (Shown) {
-            ui->WComboBox->setCurrentIndex(Shown->Weather);
-            ui->TimeComboBox->setCurrentIndex(Shown->Time - 1);
+        if (const std::optional<RecordAddress> &chosen = Editing.OnShow().Chosen) {
+            ui->WComboBox->setCurrentIndex(chosen->Weather);
+            ui->TimeComboBox->setCurrentIndex(chosen->Time - 1);
         }
         throw;
     }
-    ShowRecord();
 }
 
 void TTimeCycleForm::TimeComboBoxDropDown()
 {
-    WriteBack();
+    Editing.WriteBack();
 }
 
 void TTimeCycleForm::Button1Click()
@@ -239,29 +283,25 @@ void TTimeCycleForm::Button1Click()
     const std::optional<QString> path = RunFileDialog(OpenDialog1, OpenFolder, OpenName);
     if (!path)
         return;
-    LoadDocument(*path);
-    SelectFirstRecord();
-    WComboBoxChange();
+    Editing.Load(fileaccess::PathBytes(*path));
 }
 
 void TTimeCycleForm::Button2Click()
 {
     // Whatever happens now, an earlier save's message no longer holds.
-    Status->Show(TStatusTexts::FileStatus(Doc));
-    TimeComboBoxDropDown();
-    // With nothing loaded the name is empty, and the save fails on it as on
-    // any file it cannot create.
-    const DiskChange change = Doc.CycleFileName.empty() ? DiskChange::Unchanged : Doc.ChangeOnDisk();
-    Status->ShowDiskChange(change);
-    if (change == DiskChange::Changed
-        && !AskSaveOverChanged(this, QString::fromLatin1(ApplicationTitle), TStatusTexts::FileStatus(Doc)))
+    Status->Show(TStatusTexts::FileStatus(Document()));
+    DiskChange found = DiskChange::Unchanged;
+    const bool saved = Editing.Save([this, &found](DiskChange change) {
+        found = change;
+        Status->ShowDiskChange(change);
+        return change != DiskChange::Changed
+               || AskSaveOverChanged(this, QString::fromLatin1(ApplicationTitle),
+                                     TStatusTexts::FileStatus(Document()));
+    });
+    if (!saved)
         return;
-    Doc.SaveLines(Doc.CycleFileName);
-    History.MarkSaved();
-    UpdateModified();
-    Status->ShowDiskChange(DiskChange::Unchanged);
-    const QString path = TStatusTexts::FileStatus(Doc);
-    Status->Show(change == DiskChange::Deleted
+    const QString path = TStatusTexts::FileStatus(Document());
+    Status->Show(found == DiskChange::Deleted
                      ? QStringLiteral("Recreated and saved %1: it had been deleted").arg(path)
                      : QStringLiteral("Saved ") + path);
 }
@@ -269,31 +309,21 @@ void TTimeCycleForm::Button2Click()
 void TTimeCycleForm::Button3Click()
 {
     // An empty document written over a real file would lose it whole.
-    if (Doc.CycleFileName.empty())
+    if (!Editing.HasFile())
         throw QuorvaneError("No file is loaded: nothing to save");
     // The folder of the last copy, else the loaded file's.
     QString folder = SaveAsFolder.isEmpty()
-                         ? QFileInfo(fileaccess::PathText(Doc.CycleFileName)).absolutePath()
+                         ? QFileInfo(fileaccess::PathText(Document().CycleFileName)).absolutePath()
                          : SaveAsFolder;
     const std::optional<QString> path = RunFileDialog(SaveDialog1, folder, SaveAsName);
     if (!path)
         return;
     SaveAsFolder = folder;
-    Status->Show(TStatusTexts::FileStatus(Doc));
-    TimeComboBoxDropDown();
-    const std::string name = fileaccess::PathBytes(*path);
-    Doc.SaveLines(name);
-    // The copy does not become the document's file: Save still writes to the
-    // file that was loaded, which stays as modified as it was, unless the
-    // copy replaced that very file.
-    if (SameFile(name, Doc.CycleFileName)) {
-        History.MarkSaved();
-        UpdateModified();
-        Status->ShowDiskChange(DiskChange::Unchanged);
-        Status->Show(QStringLiteral("Saved ") + TStatusTexts::FileStatus(Doc));
-        return;
-    }
-    Status->Show(QStringLiteral("Saved a copy as ") + QDir::toNativeSeparators(*path));
+    Status->Show(TStatusTexts::FileStatus(Document()));
+    if (Editing.SaveAs(fileaccess::PathBytes(*path)))
+        Status->Show(QStringLiteral("Saved ") + TStatusTexts::FileStatus(Document()));
+    else
+        Status->Show(QStringLiteral("Saved a copy as ") + QDir::toNativeSeparators(*path));
 }
 
 // The user comes back from another program, which may have written the file:
@@ -301,8 +331,8 @@ void TTimeCycleForm::Button3Click()
 void TTimeCycleForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Doc.CycleFileName.empty())
-        Status->ShowDiskChange(Doc.ChangeOnDisk());
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && Editing.HasFile())
+        Status->ShowDiskChange(Editing.CheckDisk());
 }
 
 void TTimeCycleForm::PickColour(int swatch)
@@ -323,115 +353,37 @@ void TTimeCycleForm::PickColour(int swatch)
     SlotControls->SetValue(TSlotControls::ColourSlot(swatch), ToColourValue(ConfirmedColour));
 }
 
-// The document takes the name only once its lines have loaded, so a file that
-// could not be read is never the one a later Save writes to.
-void TTimeCycleForm::LoadDocument(const QString &path)
+void TTimeCycleForm::ShowChosen()
 {
-    const std::string name = fileaccess::PathBytes(path);
-    Doc.LoadLines(name);
-    Doc.CycleFileName = name;
-    // Values on show belong to the old lines; they must not be written into
-    // the new ones.
-    SetShown(std::nullopt, std::nullopt);
-    History.Clear();
-    UpdateModified();
-    Status->ShowDiskChange(DiskChange::Unchanged);
-    Status->Show(TStatusTexts::FileStatus(Doc));
-}
-
-void TTimeCycleForm::SelectFirstRecord()
-{
-    ui->WComboBox->setCurrentIndex(0);
-    ui->TimeComboBox->setCurrentIndex(0);
-}
-
-void TTimeCycleForm::ShowRecord()
-{
-    const RecordAddress address{ui->WComboBox->currentIndex(), ui->TimeComboBox->currentIndex() + 1};
-    SetShown(std::nullopt, std::nullopt);
-    int undelivered = 0;
-    try {
-        DecodeRecord(Doc.GetRecordLine(address.Weather, address.Time),
-                     [this, &undelivered](int slot, const SlotValue &value) {
-                         SlotControls->Show(slot, value);
-                         undelivered = slot + 1;
-                     });
-    } catch (const std::exception &error) {
-        // What the previous record left in the remaining controls must neither
-        // pass for this record's values nor be written back into it. Nothing
-        // typed into a record that is not on show in full could be stored, so
-        // nothing can be typed.
-        for (int slot = undelivered; slot < static_cast<int>(SlotTable.size()); ++slot)
-            SlotControls->Clear(slot);
-        SlotControls->SetEnabled(false);
-        UpdateModified();
-        Status->Show(TStatusTexts::RecordProblem(Doc, address.Weather, address.Time, error));
-        throw;
-    }
-    SetShown(address, SlotControls->Values());
-    UpdateModified();
-    SlotControls->SetEnabled(true);
-    Status->Show(TStatusTexts::FileStatus(Doc));
-}
-
-void TTimeCycleForm::WriteBack()
-{
-    if (!Shown)
-        return;
-    SlotValues values = SlotControls->Values();
-    // Each write-back that changes the line is a step of its own to undo.
-    if (std::optional<EditStep> step = WriteBackStep(Doc, Shown->Weather, Shown->Time, values)) {
-        History.Apply(Doc, std::move(*step));
-        // The controls now hold what the record holds.
-        Modified.SetShownValues(std::move(values));
-    }
-    UpdateModified();
-}
-
-void TTimeCycleForm::SetShown(std::optional<RecordAddress> address, std::optional<SlotValues> values)
-{
-    Shown = address;
-    Modified.SetShownValues(std::move(values));
-    UpdateDayView();
-}
-
-void TTimeCycleForm::UpdateModified()
-{
-    int unfit = -1;
-    const SlotValues controls = SlotControls->Values(unfit);
-    Modified.SetDocumentChanged(!History.MatchesFile(Doc));
-    Status->ShowModified(Modified.Update(controls, unfit < 0));
+    ++ShowCount;
+    const RecordOnShow &shown = Editing.OnShow();
+    ui->WComboBox->setCurrentIndex(shown.Chosen ? shown.Chosen->Weather : -1);
+    ui->TimeComboBox->setCurrentIndex(shown.Chosen ? shown.Chosen->Time - 1 : -1);
+    // What a record not on show in full left in the other controls must
+    // neither pass for its values nor be written back into it, so nothing can
+    // be typed there.
+    SlotControls->ShowValues(shown.Values, shown.Delivered);
+    SlotControls->SetEnabled(shown.InFull());
+    if (shown.InFull() || !shown.Chosen)
+        Status->Show(TStatusTexts::FileStatus(Document()));
+    else
+        Status->Show(TStatusTexts::RecordProblem(Document(), shown.Chosen->Weather, shown.Chosen->Time,
+                                                 QuorvaneError(shown.Failure)));
 }
 
 void TTimeCycleForm::OpenDayView()
 {
     if (DayView == nullptr) {
-        DayView = new TDayView(this);
+        DayView = new TDayView(Editing, this);
         connect(DayView, &TDayView::timeChosen, this, &TTimeCycleForm::ChooseTime);
     }
     DayView->show();
-    UpdateDayView();
     DayView->raise();
     DayView->activateWindow();
-}
-
-void TTimeCycleForm::UpdateDayView()
-{
-    // A closed view is brought up to date when it opens again.
-    if (DayView == nullptr || !DayView->isVisible())
-        return;
-    std::optional<DayModel::Override> record;
-    if (Shown) {
-        // A character that does not fit in a byte reads as no number.
-        int unfit = -1;
-        record = DayModel::Override{Shown->Time, SlotControls->Values(unfit)};
-    }
-    DayView->setDay(DayModel(Doc, ui->WComboBox->currentIndex(), record));
-    DayView->setShownTime(ui->TimeComboBox->currentIndex());
 }
 
 void TTimeCycleForm::ChooseTime(int time)
 {
     ui->TimeComboBox->setCurrentIndex(time - 1);
-    Guard(&TTimeCycleForm::WComboBoxChange);
+    Run([this] { WComboBoxChange(); });
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "cycledocument.h"
-#include "edithistory.h"
-#include "modifiedstate.h"
+#include "applicationtitle.h"
+#include "editorsession.h"
 
 #include <QColor>
 #include <QColorDialog>
@@ -12,24 +11,23 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace Ui {
 class TTimeCycleForm;
 }
 
 class TDayView;
-class TEditActions;
+class TEditorActions;
 class TSlotControls;
 class TStatusTexts;
 
-// Caption of the window and of every error box.
-inline constexpr const char *ApplicationTitle = "Quorvane";
-
 // The editor's one window: a weather and a time list choose the record on show,
 // its 25 values sit in swatches and edit boxes, and the buttons load and save.
+// The editing state is the session's; the window puts its values into the
+// controls, hands the user's edits and commands to it, and shows its errors and
+// questions.
 //
-// The handlers keep their workflow names. They throw what the document throws;
+// The handlers keep their workflow names. They throw what the session throws;
 // the window's bindings run each of them through Guard(), which shows the
 // error and lets the program carry on.
 class TTimeCycleForm : public QWidget {
@@ -64,15 +62,14 @@ public:
     void Button2Click();
     void Button3Click();
 
-    [[nodiscard]] const CycleDocument &Document() const { return Doc; }
-    // Whether Save would write something other than the file holds: the
-    // document's lines differ from those the file held when it was loaded or
-    // last saved to its own name, or a control holds a value the record on
-    // show does not.
-    [[nodiscard]] bool IsModified() const { return Modified.IsModified(); }
+    [[nodiscard]] EditorSession &Session() { return Editing; }
+    [[nodiscard]] const CycleDocument &Document() const { return Editing.Document(); }
+    // Whether Save would write something other than the file holds.
+    [[nodiscard]] bool IsModified() const { return Editing.IsModified(); }
     // The 25 slots' controls, for features that read or set the values on
     // show; they tell when the user edits one.
     [[nodiscard]] TSlotControls &Slots() { return *SlotControls; }
+    [[nodiscard]] TEditorActions &Actions() { return *Commands; }
 
     // Shows the day view of the weather on show, opening it the first time.
     void OpenDayView();
@@ -82,51 +79,32 @@ public:
     QColorDialog ColorDlg;
 
 private:
-    // Copy, paste, apply to every time, undo and redo work on the record on
-    // show and the document as the handlers do.
-    friend class TEditActions;
-
-    struct RecordAddress {
-        int Weather;
-        int Time;
-    };
-
     // Runs a handler; a failure ends it and shows in the error box. Returns
     // whether the handler ran to its end.
-    bool Guard(void (TTimeCycleForm::*handler)());
     bool Guard(const std::function<void()> &handler);
+    // Runs a command of the session through Guard; a record it put on show
+    // that could not be shown in full is told in the error box.
+    bool Run(const std::function<void()> &command);
 
     void BindEvents();
+    void BindActions();
     void PickColour(int swatch);
-    void LoadDocument(const QString &path);
-    void SelectFirstRecord();
-    void ShowRecord();
-    void WriteBack();
-    // The record on show, and the values its line holds; nothing while no
-    // record is on show in full.
-    void SetShown(std::optional<RecordAddress> address, std::optional<SlotValues> values);
-    void UpdateModified();
-    // The day view follows the document, and for the record on show the
-    // controls as they stand.
-    void UpdateDayView();
+    // The lists, the controls and the status bar take the session's record on
+    // show.
+    void ShowChosen();
     // A time chosen in the day view is chosen as in the time list.
     void ChooseTime(int time);
 
     std::unique_ptr<Ui::TTimeCycleForm> ui;
+    EditorSession Editing;
     TSlotControls *SlotControls = nullptr;
+    TEditorActions *Commands = nullptr;
     std::unique_ptr<TStatusTexts> Status;
     TDayView *DayView = nullptr;
-
-    CycleDocument Doc;
-    // Every change of Doc's lines since the load, to undo and redo; it also
-    // tells whether they still match the file's.
-    EditHistory History;
-    // The record whose values the controls hold; empty until one has decoded
-    // in full, and again after a decode failed part-way.
-    std::optional<RecordAddress> Shown;
-    TModifiedState Modified;
     bool FormShown = false;
-    TEditActions *Edits = nullptr;
+    // Counts the records put on show, so that a command can tell whether it
+    // put one there.
+    int ShowCount = 0;
 
     // Where each file dialog opens and the name it offers: the file last
     // confirmed in it; the save dialog's folder is the loaded file's until a
