@@ -199,3 +199,10 @@ std::optional<DayModel::Range> DayModel::SeriesRange(int series) const
     }
     return range;
 }
+
+void DayModel::SetNumber(int time, int series, double value)
+{
+    std::optional<double> &number = Times.at(static_cast<std::size_t>(time)).Numbers.at(static_cast<std::size_t>(series));
+    if (number)
+        number = value;
+}

@@ -96,6 +96,10 @@ public:
     };
     [[nodiscard]] std::optional<Range> SeriesRange(int series) const;
 
+    // Shows a value the document does not hold yet (a point being dragged);
+    // only where the time holds a number of the series.
+    void SetNumber(int time, int series, double value);
+
 private:
     int WeatherIndex = -1;
     std::array<TimeValues, 8> Times;
