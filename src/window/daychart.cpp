@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,9 +86,16 @@ double MarkHour(int mark)
     return mark == static_cast<int>(TimeHours.size()) ? 24.0 : TimeHours.at(static_cast<std::size_t>(mark));
 }
 
+// Components are never below 0, so adding a half rounds as lround does,
+// at a fraction of its cost over the sky's every pixel.
 int Round(double component)
 {
-    return std::clamp(static_cast<int>(std::lround(component)), 0, 255);
+    return std::clamp(static_cast<int>(component + 0.5), 0, 255);
+}
+
+QRgb ToRgb(const DayColour &colour)
+{
+    return qRgb(Round(colour.R), Round(colour.G), Round(colour.B));
 }
 
 QColor ToQColor(const DayColour &colour)
@@ -677,6 +685,15 @@ void TDayChart::PaintHeader(QPainter &painter) const
     }
 }
 
+bool TDayChart::HasGap() const
+{
+    for (int time = 0; time < TimeCount; ++time) {
+        if (!Day.Time(time).Gap.empty())
+            return true;
+    }
+    return false;
+}
+
 void TDayChart::PaintGapHatch(QPainter &painter, const QRect &rect) const
 {
     painter.fillRect(rect, palette().color(QPalette::Base));
@@ -694,21 +711,29 @@ void TDayChart::PaintSky(QPainter &painter, qreal pixelRatio) const
                      Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Sky"));
     if (rect.width() <= 0)
         return;
-    PaintGapHatch(painter, rect);
+    // The hatching shows through only where a time cannot be shown.
+    if (HasGap())
+        PaintGapHatch(painter, rect);
     const int columns = static_cast<int>(std::lround(rect.width() * pixelRatio));
     const int rows = static_cast<int>(std::lround(rect.height() * pixelRatio));
     QImage sky(columns, rows, QImage::Format_ARGB32_Premultiplied);
     sky.fill(Qt::transparent);
+    // Each column's two ends first, then the image row by row, as it lies in
+    // memory.
+    std::vector<std::optional<std::pair<DayColour, DayColour>>> ends(static_cast<std::size_t>(columns));
     for (int column = 0; column < columns; ++column) {
         const double hour = (column + 0.5) / columns * 24.0;
         const std::optional<DayColour> top = Day.ColourAt(SkyTop, hour);
         const std::optional<DayColour> bottom = Day.ColourAt(SkyBottom, hour);
-        if (!top || !bottom)
-            continue;
-        for (int row = 0; row < rows; ++row) {
-            const DayColour colour = Blend(*top, *bottom, (row + 0.5) / rows);
-            reinterpret_cast<QRgb *>(sky.scanLine(row))[column] =
-                qRgb(Round(colour.R), Round(colour.G), Round(colour.B));
+        if (top && bottom)
+            ends[static_cast<std::size_t>(column)] = std::pair(*top, *bottom);
+    }
+    for (int row = 0; row < rows; ++row) {
+        auto *line = reinterpret_cast<QRgb *>(sky.scanLine(row));
+        const double weight = (row + 0.5) / rows;
+        for (int column = 0; column < columns; ++column) {
+            if (const auto &pair = ends[static_cast<std::size_t>(column)])
+                line[column] = ToRgb(Blend(pair->first, pair->second, weight));
         }
     }
     painter.drawImage(QRectF(rect), sky);
@@ -726,13 +751,15 @@ void TDayChart::PaintTrack(QPainter &painter, int colour, qreal pixelRatio) cons
                      Caption(DayModel::ColourSlots()[static_cast<std::size_t>(colour)]));
     if (rect.width() <= 0)
         return;
-    PaintGapHatch(painter, rect);
+    if (HasGap())
+        PaintGapHatch(painter, rect);
     const int columns = static_cast<int>(std::lround(rect.width() * pixelRatio));
     QImage track(columns, 1, QImage::Format_ARGB32_Premultiplied);
     track.fill(Qt::transparent);
+    auto *line = reinterpret_cast<QRgb *>(track.scanLine(0));
     for (int column = 0; column < columns; ++column) {
         if (const std::optional<DayColour> value = Day.ColourAt(colour, (column + 0.5) / columns * 24.0))
-            track.setPixel(column, 0, ToQColor(*value).rgb());
+            line[column] = ToRgb(*value);
     }
     painter.drawImage(QRectF(rect), track);
     painter.setPen(palette().color(QPalette::Mid));

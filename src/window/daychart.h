@@ -158,6 +158,7 @@ private:
     void PaintPlot(QPainter &painter, int plot) const;
     void PaintAxis(QPainter &painter) const;
     void PaintGapHatch(QPainter &painter, const QRect &rect) const;
+    [[nodiscard]] bool HasGap() const;
     void PaintCurrent(QPainter &painter) const;
     void PaintDragValue(QPainter &painter) const;
     [[nodiscard]] QString ToolTipAt(QPoint point) const;
