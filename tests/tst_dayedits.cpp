@@ -245,7 +245,7 @@ void TestDayEdits::refusals_data()
     QTest::addColumn<int>("records");
     QTest::addColumn<QString>("message");
 
-    const auto number = [](int time, int series, std::string text) {
+    const auto number = [](int time, int series, const std::string &text) {
         return Build(
             [=](const CycleDocument &doc) { return SetNumberStep(doc, 0, time, SeriesAt(series), text); });
     };

@@ -659,7 +659,7 @@ void TestDayView::refusals()
     QFETCH(Refusal, refusal);
     QFETCH(QString, message);
     std::vector<std::string> lines = FixtureLines();
-    lines.resize(static_cast<std::size_t>(LineOf(19) + 1));
+    lines.resize(static_cast<std::size_t>(LineOf(19)) + 1);
     QByteArray bytes;
     for (const std::string &line : lines)
         bytes += QByteArray::fromStdString(line) + "\r\n";

@@ -103,7 +103,7 @@ std::optional<std::string> ValueOf(const SlotValues &slots, const DayModel::Seri
 void PutValue(SlotValues &slots, const DayModel::Series &series, const std::string &text, int weather,
               int time)
 {
-    std::string &slot = std::get<std::string>(slots.at(static_cast<std::size_t>(series.Slot)));
+    auto &slot = std::get<std::string>(slots.at(static_cast<std::size_t>(series.Slot)));
     if (!IsGroup(series)) {
         slot = text;
         return;

@@ -202,7 +202,8 @@ std::optional<DayModel::Range> DayModel::SeriesRange(int series) const
 
 void DayModel::SetNumber(int time, int series, double value)
 {
-    std::optional<double> &number = Times.at(static_cast<std::size_t>(time)).Numbers.at(static_cast<std::size_t>(series));
+    std::optional<double> &number =
+        Times.at(static_cast<std::size_t>(time)).Numbers.at(static_cast<std::size_t>(series));
     if (number)
         number = value;
 }

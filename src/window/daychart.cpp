@@ -86,11 +86,9 @@ double MarkHour(int mark)
     return mark == static_cast<int>(TimeHours.size()) ? 24.0 : TimeHours.at(static_cast<std::size_t>(mark));
 }
 
-// Components are never below 0, so adding a half rounds as lround does,
-// at a fraction of its cost over the sky's every pixel.
 int Round(double component)
 {
-    return std::clamp(static_cast<int>(component + 0.5), 0, 255);
+    return std::clamp(static_cast<int>(std::lround(component)), 0, 255);
 }
 
 QRgb ToRgb(const DayColour &colour)
@@ -606,7 +604,7 @@ void TDayChart::PaintPlot(QPainter &painter, int plot) const
         painter.setPen(QPen(colour, 1.5));
         for (int mark = 0; mark < TimeCount; ++mark) {
             const auto &from = points.at(static_cast<std::size_t>(mark));
-            const auto &to = points.at(static_cast<std::size_t>(mark + 1));
+            const auto &to = points.at(static_cast<std::size_t>(mark) + 1);
             if (from && to)
                 painter.drawLine(*from, *to);
         }
