@@ -385,7 +385,9 @@ void TDayView::PlaceBesideEditor()
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
     const QRect place =
         PlaceBeside(outer, screen->availableGeometry(), wanted.grownBy(frame), QSize(600, 500));
-    setGeometry(place.marginsRemoved(frame));
+    // A window's position is its frame's, its size what lies inside.
+    resize(place.marginsRemoved(frame).size());
+    move(place.topLeft());
 }
 
 QImage TDayView::picture() const
