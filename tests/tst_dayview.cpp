@@ -154,9 +154,11 @@ QByteArray TestDayView::FixtureWith(const RecordChanges &changes) const
     return bytes;
 }
 
+// Brings the view to the front, as a click on it does: the offscreen
+// platform activates a window only when asked.
 bool TestDayView::ActivateView(TDayView *view)
 {
-    QApplication::setActiveWindow(view);
+    view->activateWindow();
     return QTest::qWaitForWindowActive(view, DialogTimeout);
 }
 
