@@ -51,6 +51,16 @@ constexpr bool Posix = true;
 constexpr bool Posix = false;
 #endif
 
+// Each line's end as the save writes it.
+Lines EndsOf(const CycleDocument &doc)
+{
+    Lines ends;
+    for (std::size_t index = 0; index < doc.CycleLines.size(); ++index)
+        ends << QByteArray(LineEndBytes(doc.LineEndOf(index)).data(),
+                           static_cast<qsizetype>(LineEndBytes(doc.LineEndOf(index)).size()));
+    return ends;
+}
+
 std::vector<std::string> FromLines(const Lines &lines)
 {
     std::vector<std::string> result;
@@ -73,6 +83,9 @@ private slots:
     void save();
     void loadSaveRoundTrip_data();
     void loadSaveRoundTrip();
+    void replacedLineKeepsItsEnd_data();
+    void replacedLineKeepsItsEnd();
+    void addedLinesEndInCrLf();
     void saveThroughSymlinkReplacesTarget_data();
     void saveThroughSymlinkReplacesTarget();
     void saveKeepsPermissions();
@@ -99,28 +112,34 @@ void TestCycleDocument::loadLineEnds_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Lines>("lines");
+    QTest::addColumn<Lines>("ends");
 
-    QTest::newRow("empty file") << QByteArray() << Lines{};
-    QTest::newRow("no line end") << QByteArray("a") << Lines{"a"};
-    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << Lines{"a", "b"};
-    QTest::newRow("LF") << QByteArray("a\nb\n") << Lines{"a", "b"};
-    QTest::newRow("CR") << QByteArray("a\rb\r") << Lines{"a", "b"};
-    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << Lines{"a", "b", "c", "d"};
-    QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << Lines{"a", "", "b"};
-    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << Lines{"a", "", "b"};
-    QTest::newRow("only a line end") << QByteArray("\r\n") << Lines{""};
-    QTest::newRow("empty lines") << QByteArray("\n\n\r\n") << Lines{"", "", ""};
-    QTest::newRow("empty last line") << QByteArray("a\r\n\r\n") << Lines{"a", ""};
-    QTest::newRow("blanks kept") << QByteArray(" a \t\r\n\t") << Lines{" a \t", "\t"};
+    QTest::newRow("empty file") << QByteArray() << Lines{} << Lines{};
+    QTest::newRow("no line end") << QByteArray("a") << Lines{"a"} << Lines{""};
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << Lines{"a", "b"} << Lines{"\r\n", "\r\n"};
+    QTest::newRow("LF") << QByteArray("a\nb\n") << Lines{"a", "b"} << Lines{"\n", "\n"};
+    QTest::newRow("CR") << QByteArray("a\rb\r") << Lines{"a", "b"} << Lines{"\r", "\r"};
+    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << Lines{"a", "b", "c", "d"}
+                           << Lines{"\r\n", "\n", "\r", ""};
+    QTest::newRow("LF CR is two ends")
+        << QByteArray("a\n\rb") << Lines{"a", "", "b"} << Lines{"\n", "\r", ""};
+    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << Lines{"a", "", "b"} << Lines{"\r", "\r\n", ""};
+    QTest::newRow("only a line end") << QByteArray("\r\n") << Lines{""} << Lines{"\r\n"};
+    QTest::newRow("empty lines") << QByteArray("\n\n\r\n") << Lines{"", "", ""} << Lines{"\n", "\n", "\r\n"};
+    QTest::newRow("empty last line") << QByteArray("a\r\n\r\n") << Lines{"a", ""} << Lines{"\r\n", "\r\n"};
+    QTest::newRow("blanks kept") << QByteArray(" a \t\r\n\t") << Lines{" a \t", "\t"} << Lines{"\r\n", ""};
     QTest::newRow("NUL kept") << QByteArray("a\0b\r\n\0\r\nc\0", 10)
-                              << Lines{QByteArray("a\0b", 3), QByteArray("\0", 1), QByteArray("c\0", 2)};
-    QTest::newRow("high bytes kept") << QByteArray("\xff\xfe\r\n\x80") << Lines{"\xff\xfe", "\x80"};
+                              << Lines{QByteArray("a\0b", 3), QByteArray("\0", 1), QByteArray("c\0", 2)}
+                              << Lines{"\r\n", "\r\n", ""};
+    QTest::newRow("high bytes kept") << QByteArray("\xff\xfe\r\n\x80") << Lines{"\xff\xfe", "\x80"}
+                                     << Lines{"\r\n", ""};
 }
 
 void TestCycleDocument::loadLineEnds()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(Lines, lines);
+    QFETCH(Lines, ends);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -131,6 +150,7 @@ void TestCycleDocument::loadLineEnds()
     doc.CycleLines = {"stale"};
     QVERIFY_THROWS_NO_EXCEPTION(doc.LoadLines(Std(path)));
     QCOMPARE(ToLines(doc.CycleLines), lines);
+    QCOMPARE(EndsOf(doc), ends);
 }
 
 // Files are read in pieces; a line end or a line must not change meaning
@@ -140,6 +160,7 @@ void TestCycleDocument::loadLineEndsAcrossReadBoundaries()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("big.dat"));
+    const QString copy = dir.filePath(QStringLiteral("copy.dat"));
 
     for (const int size : {4095, 4096, 65535, 65536, (1 << 20) - 1, 1 << 20}) {
         const QByteArray head(size, 'x');
@@ -157,11 +178,13 @@ void TestCycleDocument::loadLineEndsAcrossReadBoundaries()
             CycleDocument doc;
             QVERIFY_THROWS_NO_EXCEPTION(doc.LoadLines(Std(path)));
             const Lines got = ToLines(doc.CycleLines);
-            QVERIFY2(got == c.lines,
-                     qPrintable(QStringLiteral("size %1, end %2: %3 lines")
-                                    .arg(QString::number(size),
-                                         QString::fromLatin1(QByteArray(c.end).toPercentEncoding()),
-                                         QString::number(got.size()))));
+            const QString where =
+                QStringLiteral("size %1, end %2")
+                    .arg(QString::number(size), QString::fromLatin1(QByteArray(c.end).toPercentEncoding()));
+            QVERIFY2(got == c.lines, qPrintable(where + QStringLiteral(": %1 lines").arg(got.size())));
+            // A CR LF split between two pieces stays one CR LF.
+            QVERIFY_THROWS_NO_EXCEPTION(doc.SaveLines(Std(copy)));
+            QVERIFY2(ReadFile(copy) == head + c.end, qPrintable(where + QStringLiteral(": saved otherwise")));
         }
     }
 }
@@ -207,13 +230,17 @@ void TestCycleDocument::loadSaveRoundTrip_data()
     QTest::addColumn<QByteArray>("loaded");
     QTest::addColumn<QByteArray>("saved");
 
+    // Whatever a line's end, a document saved unchanged gives its file back.
     const QByteArray crlf("// header\r\n1 2 3\r\n\r\n  4\t5 6 \r\n");
-    QTest::newRow("CR LF file unchanged") << crlf << crlf;
-    QTest::newRow("LF becomes CR LF")
-        << QByteArray("// h\n1 2\n3 4\n") << QByteArray("// h\r\n1 2\r\n3 4\r\n");
-    QTest::newRow("CR becomes CR LF") << QByteArray("a\rb\r") << QByteArray("a\r\nb\r\n");
-    QTest::newRow("last line gains its end") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
-    QTest::newRow("LF CR keeps the empty line") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb\r\n");
+    QTest::newRow("CR LF file") << crlf << crlf;
+    QTest::newRow("LF file") << QByteArray("// h\n1 2\n\n3 4\n") << QByteArray("// h\n1 2\n\n3 4\n");
+    QTest::newRow("CR file") << QByteArray("a\rb\r") << QByteArray("a\rb\r");
+    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd\r\n") << QByteArray("a\r\nb\nc\rd\r\n");
+    QTest::newRow("last line without an end") << QByteArray("a\nb") << QByteArray("a\nb");
+    QTest::newRow("LF CR keeps the empty line") << QByteArray("a\n\rb") << QByteArray("a\n\rb");
+    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb\r") << QByteArray("a\r\r\nb\r");
+    QTest::newRow("only line ends") << QByteArray("\n\r\n\r") << QByteArray("\n\r\n\r");
+    QTest::newRow("empty file stays empty") << QByteArray() << QByteArray();
     QTest::newRow("NUL survives") << QByteArray("1 2\0 3\r\n4\0\r\n", 12)
                                   << QByteArray("1 2\0 3\r\n4\0\r\n", 12);
 }
@@ -232,6 +259,59 @@ void TestCycleDocument::loadSaveRoundTrip()
     QVERIFY_THROWS_NO_EXCEPTION(doc.LoadLines(Std(path)));
     QVERIFY_THROWS_NO_EXCEPTION(doc.SaveLines(Std(path)));
     QCOMPARE(ReadFile(path), saved);
+}
+
+void TestCycleDocument::replacedLineKeepsItsEnd_data()
+{
+    QTest::addColumn<QByteArray>("loaded");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("saved");
+
+    const QByteArray lf("// Time cycle\n\n\t255  0 0\t1.0 \n// SUNNY_LA\n  1 2 3\n");
+    QTest::newRow("LF") << lf << 2 << QByteArray("// Time cycle\n\n9 8 7\n// SUNNY_LA\n  1 2 3\n");
+    QByteArray crlf = lf;
+    crlf.replace("\n", "\r\n");
+    QTest::newRow("CR LF") << crlf << 4
+                           << QByteArray("// Time cycle\r\n\r\n\t255  0 0\t1.0 \r\n// SUNNY_LA\r\n9 8 7\r\n");
+    const QByteArray mixed("// h\r\n1 2 3\n4 5 6\r7 8 9\r\n");
+    QTest::newRow("mixed: the LF line") << mixed << 1 << QByteArray("// h\r\n9 8 7\n4 5 6\r7 8 9\r\n");
+    QTest::newRow("mixed: the CR line") << mixed << 2 << QByteArray("// h\r\n1 2 3\n9 8 7\r7 8 9\r\n");
+    const QByteArray open("1 2 3\n4 5 6");
+    QTest::newRow("no final end: the last line") << open << 1 << QByteArray("1 2 3\n9 8 7");
+    QTest::newRow("no final end: another line") << open << 0 << QByteArray("9 8 7\n4 5 6");
+}
+
+// A rewritten line keeps the end it had; every other byte stays as it was.
+void TestCycleDocument::replacedLineKeepsItsEnd()
+{
+    QFETCH(QByteArray, loaded);
+    QFETCH(int, index);
+    QFETCH(QByteArray, saved);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("timecyc.dat"));
+    QVERIFY(WriteFile(path, loaded));
+    CycleDocument doc;
+    QVERIFY_THROWS_NO_EXCEPTION(doc.LoadLines(Std(path)));
+    doc.ReplaceRecordLine(index, "9 8 7");
+    QVERIFY_THROWS_NO_EXCEPTION(doc.SaveLines(Std(path)));
+    QCOMPARE(ReadFile(path), saved);
+}
+
+// Lines the file did not give end in CR LF, and a last line that had no end
+// gets one once another line follows it, so the two stay two.
+void TestCycleDocument::addedLinesEndInCrLf()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("timecyc.dat"));
+    QVERIFY(WriteFile(path, QByteArray("a\nb")));
+    CycleDocument doc;
+    QVERIFY_THROWS_NO_EXCEPTION(doc.LoadLines(Std(path)));
+    doc.CycleLines.emplace_back("c");
+    QVERIFY_THROWS_NO_EXCEPTION(doc.SaveLines(Std(path)));
+    QCOMPARE(ReadFile(path), QByteArray("a\nb\r\nc\r\n"));
 }
 
 void TestCycleDocument::saveThroughSymlinkReplacesTarget_data()
@@ -566,13 +646,13 @@ void TestCycleDocument::fiftyMegabyteFile()
     SlotValues values = ToSlots(Decode(doc.GetRecordLine(22, 8)));
     QCOMPARE(std::get<std::string>(values[FarClip]), std::string("28"));
     values[FarClip] = std::string("1500");
-    QCOMPARE(WriteBackRecord(doc, 22, 8, values), WriteBackResult::Rewritten);
+    QVERIFY(WriteBack(doc, 22, 8, values));
     const std::size_t index = 22 * 9 + 8;
     lines[index] = EncodeRecord(values);
     QCOMPARE(doc.CycleLines[index], lines[index]);
 
     doc.SaveLines(path);
-    QVERIFY(ReadFile(path) == QByteArray::fromStdString(Join(lines, "\r\n") + "\r\n"));
+    QVERIFY(ReadFile(path) == QByteArray::fromStdString(Join(lines, "\n") + "\n"));
     QCOMPARE(Entries(Root), QByteArrayList{"timecyc.dat"});
 }
 
@@ -617,7 +697,7 @@ void TestCycleDocument::tenMegabyteLine()
         QVERIFY(oneField);
         QVERIFY(e.what() == "'" + line + "' is not a valid integer value");
         doc.SaveLines(path);
-        QVERIFY(ReadFile(path) == QByteArray::fromStdString(Join(lines, "\r\n") + "\r\n"));
+        QVERIFY(ReadFile(path) == QByteArray::fromStdString(Join(lines, "\n") + "\n"));
         return;
     }
     QCOMPARE(std::get<ColourValue>(values[0]), ColourValue(1 | 2 << 8 | 3 << 16));
@@ -627,10 +707,10 @@ void TestCycleDocument::tenMegabyteLine()
     // after them, blanks collapsed.
     const std::string rest = line.substr(1 + NumberedRecord("  ").size());
     values[FarClip] = std::string("900");
-    QCOMPARE(WriteBackRecord(doc, 0, 1, values), WriteBackResult::Rewritten);
+    QVERIFY(WriteBack(doc, 0, 1, values));
     doc.SaveLines(path);
     QVERIFY(ReadFile(path).toStdString()
-            == "// header\r\n" + NumberedRecord(" ", "900") + CollapseBlanks(rest, " ") + "\r\n4 5 6\r\n");
+            == "// header\n" + NumberedRecord(" ", "900") + CollapseBlanks(rest, " ") + "\n4 5 6\n");
 }
 
 void TestCycleDocument::randomBytes_data()
@@ -666,6 +746,9 @@ void TestCycleDocument::randomBytes()
     std::string expectedContent = bytes;
     std::erase_if(expectedContent, [](char c) { return c == '\r' || c == '\n'; });
     QVERIFY2(content == expectedContent, "every byte but the line ends is loaded");
+    const std::string copy = path + ".copy";
+    doc.SaveLines(copy);
+    QVERIFY2(ReadFile(copy) == QByteArray::fromStdString(bytes), "saved unchanged, byte for byte");
 
     int shown = 0;
     int refused = 0;
@@ -684,15 +767,19 @@ void TestCycleDocument::randomBytes()
             ++shown;
             values[FarClip] = std::string("750");
             values[0] = ColourValue(0x102030);
-            QCOMPARE(WriteBackRecord(doc, weather, time, values), WriteBackResult::Rewritten);
+            QVERIFY(WriteBack(doc, weather, time, values));
             lines[static_cast<std::size_t>(*index)] = EncodeRecord(values);
         }
     }
     QVERIFY(refused > 0);
     QCOMPARE(shown, prefix.isEmpty() ? 0 : 1);
 
+    // Each line with the end it had: only the written-back lines differ.
+    std::string expected;
+    for (std::size_t index = 0; index < lines.size(); ++index)
+        expected += lines[index] + std::string(LineEndBytes(doc.LineEndOf(index)));
     doc.SaveLines(path);
-    QVERIFY(ReadFile(path) == QByteArray::fromStdString(Join(lines, "\r\n") + "\r\n"));
+    QVERIFY(ReadFile(path) == QByteArray::fromStdString(expected));
 }
 
 QTEST_APPLESS_MAIN(TestCycleDocument)

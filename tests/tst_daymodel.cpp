@@ -122,9 +122,12 @@ private slots:
 void TestDayModel::slotsComeFromTheTable()
 {
     QCOMPARE(DayModel::ColourSlots().size(), std::size_t{12});
-    QCOMPARE(
-        QString::fromLatin1(SlotTable[static_cast<std::size_t>(DayModel::ColourSlots()[SkyTop])].Caption),
-        QStringLiteral("Sky Top:"));
+    const auto captionOf = [](int colour) {
+        return QString::fromLatin1(SlotTable[static_cast<std::size_t>(DayModel::ColourSlots()[colour])].Caption);
+    };
+    QCOMPARE(captionOf(SkyTop), QStringLiteral("Sky Top:"));
+    QCOMPARE(captionOf(DayModel::SkyTopColour), QStringLiteral("Sky Top:"));
+    QCOMPARE(captionOf(DayModel::SkyBottomColour), QStringLiteral("Sky Bottom:"));
     // Twelve single values and Cloud Alpha's four.
     const auto &series = DayModel::NumberSeries();
     QCOMPARE(series.size(), std::size_t{16});

@@ -237,7 +237,8 @@ void TestDayView::opensByShortcutAndButton()
     QVERIFY(QTest::qWaitForWindowActive(Form.get(), DialogTimeout));
     auto *weathers = Control<QComboBox>("WComboBox");
     // SUNNY_LA's Midnight (record 8) cannot be shown.
-    Dialogs->Expect(ErrorBox(QStringLiteral("'abc' is not a valid integer value.")));
+    Dialogs->Expect(
+        ErrorBox(QStringLiteral("Sky Top of SUNNY_LA / Midnight: 'abc' is not a valid integer value.")));
     weathers->setFocus();
     QTest::keyClick(weathers, Qt::Key_Down);
     QVERIFY(Settle());
@@ -433,7 +434,8 @@ void TestDayView::gapSaysWhy()
 {
     QVERIFY(Start(ConfirmFile(Fixture)));
     auto *weathers = Control<QComboBox>("WComboBox");
-    Dialogs->Expect(ErrorBox(QStringLiteral("'abc' is not a valid integer value.")));
+    Dialogs->Expect(
+        ErrorBox(QStringLiteral("Sky Top of SUNNY_LA / Midnight: 'abc' is not a valid integer value.")));
     weathers->setFocus();
     QTest::keyClick(weathers, Qt::Key_Down);
     QVERIFY(Settle());
@@ -669,7 +671,8 @@ void TestDayView::refusals()
     QVERIFY(Start(ConfirmFile(Fixture)));
     if (refusal != Refusal::Typed) {
         auto *weathers = Control<QComboBox>("WComboBox");
-        Dialogs->Expect(ErrorBox(QStringLiteral("'abc' is not a valid integer value.")));
+        Dialogs->Expect(
+            ErrorBox(QStringLiteral("Sky Top of SUNNY_LA / Midnight: 'abc' is not a valid integer value.")));
         weathers->setFocus();
         QTest::keyClick(weathers, Qt::Key_Down);
         QVERIFY(Settle());

@@ -135,8 +135,8 @@ void TestDiskState::changeAfterLoad()
 }
 
 // Once the bytes were found the same, the new time is the file's: the next
-// check does not read it again (it could not: it is gone), and a change after
-// it is still seen.
+// check does not read it again (other bytes of the same size, put back under
+// that time, go unseen), and a change after it is still seen.
 void TestDiskState::touchedOnlyOnceRead()
 {
     QTemporaryDir dir;
@@ -147,6 +147,8 @@ void TestDiskState::touchedOnlyOnceRead()
     doc.LoadLines(fileaccess::PathBytes(path));
     SetTime(path, LongAgo.addSecs(60));
     QCOMPARE(doc.ChangeOnDisk(), DiskChange::Touched);
+    QVERIFY(WriteFile(path, SameSize));
+    SetTime(path, LongAgo.addSecs(60));
     QCOMPARE(doc.ChangeOnDisk(), DiskChange::Unchanged);
     QVERIFY(WriteFile(path, SameSize));
     SetTime(path, LongAgo.addSecs(120));

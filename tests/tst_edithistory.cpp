@@ -409,16 +409,16 @@ void TestEditHistory::applyToDayRefusals()
              "Record EXTRASUNNY_LA / 7PM could not be read in full: 'y' is not a valid integer value");
 }
 
-// The write-back as a step changes exactly what WriteBackRecord changes, and
-// its undo brings back the line's own layout.
+// The write-back as a step replaces the record's line, and nothing else, by
+// the slots' encoding; its undo brings back the line's own layout.
 void TestEditHistory::writeBackStepIsTheWriteBack()
 {
     CycleDocument doc = Fixture();
     const CycleDocument loaded = doc;
     SlotValues record = Slots(doc.GetRecordLine(0, 1));
     record[FarClip] = std::string("950");
-    CycleDocument byCodec = doc;
-    QCOMPARE(WriteBackRecord(byCodec, 0, 1, record), WriteBackResult::Rewritten);
+    CycleDocument expected = doc;
+    expected.CycleLines[static_cast<std::size_t>(LineOf(0, 1))] = EncodeRecord(record);
 
     std::optional<EditStep> step = WriteBackStep(doc, 0, 1, record);
     QVERIFY(step.has_value());
@@ -426,7 +426,7 @@ void TestEditHistory::writeBackStepIsTheWriteBack()
     QCOMPARE(step->Time, 1);
     EditHistory history;
     history.Apply(doc, std::move(*step));
-    QVERIFY(doc.CycleLines == byCodec.CycleLines);
+    QCOMPARE(ToLines(doc.CycleLines), ToLines(expected.CycleLines));
     history.Undo(doc);
     QVERIFY(doc.CycleLines == loaded.CycleLines);
 

@@ -170,7 +170,7 @@ void TestEditorSession::recordThatCannotBeShown()
         QCOMPARE(*shown.Chosen, (RecordAddress{2, time}));
         QVERIFY(!shown.InFull());
         QCOMPARE(shown.Delivered, delivered);
-        QVERIFY(!shown.Failure.empty());
+        QVERIFY(!shown.Problem.empty());
         // Nothing typed into it could be stored, so nothing is an edit.
         Type(FarClip, "1");
         QVERIFY(!Session->HasPendingEdit());
@@ -178,7 +178,11 @@ void TestEditorSession::recordThatCannotBeShown()
         QVERIFY(!Session->CanPasteRecord());
         QVERIFY(!Session->CanApplyToDay());
     }
-    QCOMPARE(Session->OnShow().Failure, std::string("'' is not a valid integer value"));
+    QCOMPARE(Session->OnShow().Problem, std::string("No record EXTRASUNNY_SMOG_LA / 7AM: the file has 19 records"));
+    // The value that stopped it is named, with its record.
+    Session->Choose(2, 2);
+    QCOMPARE(Session->OnShow().Problem,
+             std::string("Dir of EXTRASUNNY_SMOG_LA / 5AM: '5x4' is not a valid integer value"));
 }
 
 void TestEditorSession::typingIsPendingUntilWrittenBack()
@@ -425,7 +429,7 @@ void TestEditorSession::commandsAreOfferedOnlyWhenTheyCanRun()
     QVERIFY(!empty.CanCopyRecord());
     QVERIFY(!empty.CanPasteWeather());
     QVERIFY(empty.CopyRecord().empty());
-    QVERIFY_THROWS_EXCEPTION(QuorvaneError, empty.SaveAs(Path + ".copy"));
+    QVERIFY_THROWS_EXCEPTION(QuorvaneError, empty.SaveAs(Path + ".copy", [](DiskChange) { return true; }));
     QVERIFY(!QFile::exists(QString::fromStdString(Path + ".copy")));
 
     // A record the file lacks can still be copied from (and says why not),

@@ -197,6 +197,8 @@ void TestFileDialogs::fileDialogLeavesNoPopup()
 
     // Saved over, the existing file is replaced once the user agrees.
     ReplaceAnswer replace(QMessageBox::Yes);
+    if (load)
+        Dialogs->Expect(SaveChanges(Fixture, QMessageBox::Discard));
     Dialogs->Expect(TypeFile(load ? Fixture : copy, close));
     RealClick(Control<QPushButton>(load ? "Button1" : "Button3"));
     QVERIFY(Settle());
@@ -246,6 +248,8 @@ void TestFileDialogs::typedPathInDialogFolder()
     Control<QLineEdit>("Edit7")->setText(QStringLiteral("8888"));
 
     bool acceptEnabled = false;
+    if (load)
+        Dialogs->Expect(SaveChanges(Fixture, QMessageBox::Discard));
     Dialogs->Expect([this, same, focused, &acceptEnabled](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY(dialog != nullptr);
@@ -314,6 +318,8 @@ void TestFileDialogs::typedPathKeyByKey()
 
     const QString typed = QDir::toNativeSeparators(chosen);
     bool acceptEnabled = false;
+    if (load)
+        Dialogs->Expect(SaveChanges(loaded, QMessageBox::Discard));
     Dialogs->Expect([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY(dialog != nullptr);

@@ -366,7 +366,7 @@ void TestRecordCodec::writeBackRewritesOnlyTheRecord()
     QCOMPARE(Show(values), Show(NumberedSlots()));
     values[3] = ColourValue{0x000080FF};
     values[13] = std::string(" 900 ");
-    QCOMPARE(WriteBackRecord(doc, 0, 1, values), WriteBackResult::Rewritten);
+    QVERIFY(WriteBack(doc, 0, 1, values));
 
     // The values after the 52nd are not shown, but stay in the line.
     const std::string written =
@@ -435,8 +435,7 @@ void TestRecordCodec::writeBackLeavesUnchangedLines()
     QVERIFY_THROWS_NO_EXCEPTION(values = ToSlots(Decode(doc.GetRecordLine(0, 1))));
     if (slot >= 0)
         values[static_cast<std::size_t>(slot)] = value.toStdString();
-    QCOMPARE(WriteBackRecord(doc, 0, 1, values),
-             slot < 0 ? WriteBackResult::Unchanged : WriteBackResult::Rewritten);
+    QCOMPARE(WriteBack(doc, 0, 1, values), slot >= 0);
     QCOMPARE(ToLines(doc.CycleLines),
              ToLines(std::vector<std::string>{"// header", written.toStdString(), Numbered}));
 }
@@ -444,8 +443,8 @@ void TestRecordCodec::writeBackLeavesUnchangedLines()
 // A file as modders keep them: LF ends and none on the last line, an empty
 // line after the header, blank lines between weathers, right-aligned columns
 // with trailing blanks, tab-separated records, records of 51, 48 and 54
-// values. Showing and storing every record changes no byte but the line ends;
-// an edit changes its own line alone.
+// values. Showing and storing every record changes no byte; an edit changes
+// its own line alone, which keeps its LF.
 void TestRecordCodec::writeBackOfRealFile()
 {
     QByteArray bytes = "// Time cycle\n//  R    G    B\n\n";
@@ -471,26 +470,23 @@ void TestRecordCodec::writeBackOfRealFile()
         for (int time = 1; time <= 8; ++time) {
             SlotValues values;
             QVERIFY_THROWS_NO_EXCEPTION(values = ToSlots(Decode(doc.GetRecordLine(weather, time))));
-            QCOMPARE(WriteBackRecord(doc, weather, time, values), WriteBackResult::Unchanged);
+            QVERIFY(!WriteBack(doc, weather, time, values));
         }
     }
     QVERIFY_THROWS_NO_EXCEPTION(doc.SaveLines(path));
-    QByteArray crlf = bytes;
-    crlf.replace("\n", "\r\n");
-    crlf += "\r\n";
-    QCOMPARE(ReadFile(path), crlf);
+    QCOMPARE(ReadFile(path), bytes);
 
     // Record (1, 5) is data line 12, a tab-separated line of 51 values.
     SlotValues values = ToSlots(Decode(doc.GetRecordLine(1, 5)));
     values[9] = std::string("0.75");
-    QCOMPARE(WriteBackRecord(doc, 1, 5, values), WriteBackResult::Rewritten);
+    QVERIFY(WriteBack(doc, 1, 5, values));
     QVERIFY_THROWS_NO_EXCEPTION(doc.SaveLines(path));
-    const QByteArray old = "\r\n" + QByteArray::fromStdString(records[12]) + "\r\n";
+    const QByteArray old = "\n" + QByteArray::fromStdString(records[12]) + "\n";
     const QByteArray edited =
-        "\r\n" + QByteArray::fromStdString(Numbers(12, 34) + " 0.75 " + Numbers(36, 62)) + "\r\n";
-    QCOMPARE(crlf.count(old), 1);
-    crlf.replace(old, edited);
-    QCOMPARE(ReadFile(path), crlf);
+        "\n" + QByteArray::fromStdString(Numbers(12, 34) + " 0.75 " + Numbers(36, 62)) + "\n";
+    QCOMPARE(bytes.count(old), 1);
+    bytes.replace(old, edited);
+    QCOMPARE(ReadFile(path), bytes);
 }
 
 // Index 0 is a real line, not "no record".
@@ -500,7 +496,7 @@ void TestRecordCodec::writeBackOnTheFirstLine()
     doc.CycleLines = {"  " + Numbers(1, 52, "  "), "// after"};
     SlotValues values = NumberedSlots();
     values[7] = std::string("0");
-    QCOMPARE(WriteBackRecord(doc, 0, 1, values), WriteBackResult::Rewritten);
+    QVERIFY(WriteBack(doc, 0, 1, values));
     QCOMPARE(ToLines(doc.CycleLines),
              ToLines(std::vector<std::string>{Numbers(1, 21) + " 0 " + Numbers(23, 52), "// after"}));
 }
@@ -515,12 +511,12 @@ void TestRecordCodec::writeBackWithoutRecordChangesNothing()
          {std::pair{0, 2}, std::pair{1, 1}, std::pair{-1, 1}, std::pair{0, 0}, std::pair{0, 9}}) {
         CycleDocument doc;
         doc.CycleLines = lines;
-        QCOMPARE(WriteBackRecord(doc, weather, time, NumberedSlots()), WriteBackResult::NoRecord);
-        QCOMPARE(WriteBackRecord(doc, weather, time, broken), WriteBackResult::NoRecord);
+        QVERIFY(!WriteBack(doc, weather, time, NumberedSlots()));
+        QVERIFY(!WriteBack(doc, weather, time, broken));
         QCOMPARE(ToLines(doc.CycleLines), ToLines(lines));
     }
     CycleDocument empty;
-    QCOMPARE(WriteBackRecord(empty, 0, 1, NumberedSlots()), WriteBackResult::NoRecord);
+    QVERIFY(!WriteBack(empty, 0, 1, NumberedSlots()));
     QVERIFY(empty.CycleLines.empty());
 }
 
@@ -555,7 +551,7 @@ void TestRecordCodec::refusedWriteBackChangesNothing()
     SlotValues record = ToSlots(Decode(doc.GetRecordLine(0, 1)));
     record[24] = group.toStdString();
     try {
-        WriteBackRecord(doc, 0, 1, record);
+        WriteBack(doc, 0, 1, record);
         QFAIL("written back");
     } catch (const FieldValueError &e) {
         QCOMPARE(QByteArray::fromStdString(e.Message()), message);
@@ -613,7 +609,7 @@ void TestRecordCodec::numberRule()
     values[static_cast<std::size_t>(slot)] = value.toStdString();
 
     if (message.isEmpty()) {
-        QCOMPARE(WriteBackRecord(doc, 0, 1, values), WriteBackResult::Rewritten);
+        QVERIFY(WriteBack(doc, 0, 1, values));
         std::vector<std::string> written = fields;
         const Layout &layout = Expected[slot];
         std::vector<std::string> words;
@@ -629,7 +625,7 @@ void TestRecordCodec::numberRule()
         return;
     }
     try {
-        WriteBackRecord(doc, 0, 1, values);
+        WriteBack(doc, 0, 1, values);
         QFAIL("written back");
     } catch (const FieldValueError &e) {
         QCOMPARE(QByteArray::fromStdString(e.Message()), message);

@@ -2,9 +2,11 @@
 // document over one, or write over what another program wrote; and the file
 // dialogs that open where the file is. The bytes on disk are the oracle.
 
+#include "colourswatch.h"
 #include "support/formfixture.h"
 
 #include <QDateTime>
+#include <QColorDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -124,6 +126,10 @@ private slots:
     void touchedOrDeletedSavesWithoutQuestion();
     void untouchedSavesAsBefore();
     void noStaleSavedMessage();
+    void saveAsOverTheChangedFileAsks();
+    void askBeforeSettingChangesAside_data();
+    void askBeforeSettingChangesAside();
+    void untouchedColourDialogChangesNothing();
 
 private:
     // Shows a form made in `folder`, answering its start-up dialog.
@@ -249,7 +255,7 @@ void TestSaveSafety::nothingLoadedNothingWritten()
     const QString empty = Dir->filePath(QStringLiteral("empty.dat"));
     QVERIFY(WriteFile(empty, QByteArray()));
     Dialogs->Expect(File(empty));
-    Dialogs->Expect(Box(QStringLiteral("'' is not a valid integer value."), QMessageBox::Ok));
+    Dialogs->Expect(Box(QStringLiteral("No record EXTRASUNNY_LA / Midnight: the file has 0 records."), QMessageBox::Ok));
     Click("Button1");
     QVERIFY(Settle());
     const QString copy = Dir->filePath(QStringLiteral("copy.dat"));
@@ -353,10 +359,11 @@ void TestSaveSafety::changedOnDisk()
         QVERIFY(box != nullptr);
         question = box->text();
         QCOMPARE(box->windowTitle(), QStringLiteral("Quorvane"));
-        QCOMPARE(box->text(),
-                 Native(Path)
-                     + QStringLiteral(" was changed by another program since it was loaded. Save over it?"));
+        QCOMPARE(box->text(), Native(Path)
+                                  + QStringLiteral(" was changed by another program since it was loaded or last "
+                                                   "saved. Save over it?"));
         QCOMPARE(box->standardButtons(), QMessageBox::Save | QMessageBox::Cancel);
+        QCOMPARE(box->button(QMessageBox::Save)->text(), QStringLiteral("&Save"));
         QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
         QCOMPARE(box->escapeButton(), box->button(QMessageBox::Cancel));
         if (answer == QLatin1String("Escape"))
@@ -444,8 +451,11 @@ void TestSaveSafety::noStaleSavedMessage()
     QVERIFY(Settle());
     QCOMPARE(Status(), QStringLiteral("Saved ") + Native(Path));
 
-    // Refused: the value is no number.
+    // A new edit makes the message untrue.
     farClip->setText(QStringLiteral("abc"));
+    QCOMPARE(Status(), Native(Path));
+
+    // Refused: the value is no number.
     Dialogs->Expect(Box(QStringLiteral("Far Clip: needs a number."), QMessageBox::Ok));
     Click("Button2");
     QVERIFY(Settle());
@@ -464,6 +474,132 @@ void TestSaveSafety::noStaleSavedMessage()
     Click("Button3");
     QVERIFY(Settle());
     QCOMPARE(Status(), Native(Path));
+}
+
+// Replacing the loaded file through Save As is a save of it: another
+// program's changes are asked about there too.
+void TestSaveSafety::saveAsOverTheChangedFileAsks()
+{
+    QVERIFY(Start(Dir->path(), File(Path)));
+    Control<QLineEdit>("Edit7")->setText(QStringLiteral("4321"));
+    QVERIFY(WriteStamped(Path, OtherProgramBytes(), LongAgo.addSecs(60)));
+    const QString question =
+        Native(Path) + QStringLiteral(" was changed by another program since it was loaded or last saved. Save over it?");
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Save}) {
+        const ReplaceAnswer replace(QMessageBox::Yes);
+        Dialogs->Expect(File(Path));
+        Dialogs->Expect(Box(question, answer));
+        Click("Button3");
+        QVERIFY(Settle());
+        QCOMPARE(replace.Asked, 1);
+        QCOMPARE(ReadFile(Path), answer == QMessageBox::Save ? FileBytes("4321") : OtherProgramBytes());
+        QCOMPARE(Form->IsModified(), answer != QMessageBox::Save);
+    }
+}
+
+void TestSaveSafety::askBeforeSettingChangesAside_data()
+{
+    QTest::addColumn<bool>("load");        // else the window is closed
+    QTest::addColumn<bool>("edited");      // else nothing is asked
+    QTest::addColumn<bool>("changedOnDisk"); // and its question is cancelled
+    QTest::addColumn<int>("reply");
+
+    for (const bool load : {false, true}) {
+        const char *how = load ? "Load" : "close";
+        QTest::addRow("%s, unchanged", how) << load << false << false << int(QMessageBox::NoButton);
+        QTest::addRow("%s, Save", how) << load << true << false << int(QMessageBox::Save);
+        QTest::addRow("%s, Discard", how) << load << true << false << int(QMessageBox::Discard);
+        QTest::addRow("%s, Cancel", how) << load << true << false << int(QMessageBox::Cancel);
+        QTest::addRow("%s, Save refused", how) << load << true << true << int(QMessageBox::Save);
+    }
+}
+
+// Story: an edit not yet saved, and the user closes the window or loads
+// another file.
+void TestSaveSafety::askBeforeSettingChangesAside()
+{
+    QFETCH(bool, load);
+    QFETCH(bool, edited);
+    QFETCH(bool, changedOnDisk);
+    QFETCH(int, reply);
+    const QString other = Dir->filePath(QStringLiteral("other.dat"));
+    QVERIFY(WriteFile(other, FileBytes("77")));
+    QVERIFY(Start(Dir->path(), File(Path)));
+    auto *farClip = Control<QLineEdit>("Edit7");
+    if (edited)
+        farClip->setText(QStringLiteral("4321"));
+    QByteArray before = FileBytes();
+    if (changedOnDisk) {
+        before = OtherProgramBytes();
+        QVERIFY(WriteStamped(Path, before, LongAgo.addSecs(60)));
+    }
+
+    const auto answer = static_cast<QMessageBox::StandardButton>(reply);
+    if (edited)
+        Dialogs->Expect(SaveChanges(Path, answer));
+    if (changedOnDisk)
+        Dialogs->Expect([](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box != nullptr);
+            box->button(QMessageBox::Cancel)->click();
+        });
+    // Only a save that wrote, or a discard, lets the window go on.
+    const bool goesOn = !edited || answer == QMessageBox::Discard || (answer == QMessageBox::Save && !changedOnDisk);
+    if (load && goesOn)
+        Dialogs->Expect(File(other));
+    bool closed = false;
+    if (load)
+        Click("Button1");
+    else
+        closed = Form->close();
+    QVERIFY(Settle());
+
+    const bool saved = answer == QMessageBox::Save && !changedOnDisk;
+    QCOMPARE(ReadFile(Path), saved ? FileBytes("4321") : before);
+    QCOMPARE(ReadFile(other), FileBytes("77"));
+    if (load)
+        QCOMPARE(Form->Document().CycleFileName == QFile::encodeName(other).toStdString(), goesOn);
+    else
+        QCOMPARE(closed, goesOn);
+    if (!goesOn) {
+        QVERIFY(Form->isVisible());
+        QCOMPARE(farClip->text(), QStringLiteral("4321"));
+        QVERIFY(Form->IsModified());
+    }
+}
+
+// Story: RGB2 picked, then RGB1's dialog opened and confirmed untouched.
+void TestSaveSafety::untouchedColourDialogChangesNothing()
+{
+    QVERIFY(Start(Dir->path(), File(Path)));
+    auto *rgb1 = Control<TColourSwatch>("Panel11");
+    auto *rgb2 = Control<TColourSwatch>("Panel12");
+    const QColor rgb1Colour = rgb1->colour();
+    const QColor peach(255, 218, 185);
+    QColor offered;
+    Dialogs->Expect(PickColour(peach, &offered));
+    QTest::mouseClick(rgb2, Qt::LeftButton);
+    QVERIFY(Settle());
+    QCOMPARE(rgb2->colour(), peach);
+    Click("Button2");
+    QVERIFY(Settle());
+    const QByteArray saved = ReadFile(Path);
+
+    Dialogs->Expect([&offered](QWidget *modal) {
+        auto *dialog = qobject_cast<QColorDialog *>(modal);
+        QVERIFY(dialog != nullptr);
+        offered = dialog->currentColor();
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    QTest::mouseClick(rgb1, Qt::LeftButton);
+    QVERIFY(Settle());
+    QCOMPARE(offered, rgb1Colour);
+    QCOMPARE(rgb1->colour(), rgb1Colour);
+    QVERIFY(!Form->IsModified());
+    QVERIFY(Control<QLabel>("ModifiedText")->isHidden());
+    Click("Button2");
+    QVERIFY(Settle());
+    QCOMPARE(ReadFile(Path), saved);
 }
 
 QUORVANE_FORM_TEST_MAIN(TestSaveSafety)

@@ -177,24 +177,24 @@ void TestWorkflow::openedListWritesBackThenShows()
     QVERIFY(Start(ConfirmFile(Fixture)));
     Control<QLineEdit>("Edit7")->setText(QStringLiteral("999"));
 
-    // The colour dialog offers black, not the swatch's colour.
+    // The colour dialog starts on the swatch's own colour.
     QColor offered;
     Dialogs->Expect(PickColour(QColor(1, 2, 3), &offered));
     QTest::mouseClick(Control<TColourSwatch>("Panel4"), Qt::LeftButton);
     QVERIFY(Settle());
-    QCOMPARE(offered, QColor(Qt::black));
+    QCOMPARE(offered, Rgb(ShownRecord0(), 10));
     QCOMPARE(Control<TColourSwatch>("Panel4")->colour(), QColor(1, 2, 3));
     QCOMPARE(Control<TColourSwatch>("Panel4")->toolTip(), QStringLiteral("1 2 3"));
     QCOMPARE(LineOfRecord(0), FixtureLines()[LineOf(0)]); // not written back yet
 
-    // Cancelled, the dialog changes nothing; it keeps offering the colour last
-    // confirmed.
+    // Cancelled, the dialog changes nothing; the next one starts on its own
+    // swatch's colour, not the one picked before.
     Dialogs->Expect(Cancel());
     QTest::mouseClick(Control<TColourSwatch>("Panel5"), Qt::LeftButton);
     Dialogs->Expect(PickColour(QColor(9, 9, 9), &offered));
     QTest::mouseClick(Control<TColourSwatch>("Panel12"), Qt::LeftButton);
     QVERIFY(Settle());
-    QCOMPARE(offered, QColor(1, 2, 3));
+    QCOMPARE(offered, Rgb(Record0, 46));
     QCOMPARE(Control<TColourSwatch>("Panel5")->colour(), Rgb(Record0, 13));
 
     // Opening the list writes the record back: single spaces, colours as
@@ -264,13 +264,12 @@ void TestWorkflow::decodeFailure_data()
     QTest::addColumn<int>("delivered");
     QTest::addColumn<QString>("status");
 
+    // The box names the value and the record, in the status bar's words.
     QTest::newRow("colour not a number")
-        << 3 << QStringLiteral("'abc' is not a valid integer value.") << 3
-        << QStringLiteral(
-               "Record SUNNY_LA / Midnight could not be read in full: 'abc' is not a valid integer value");
-    QTest::newRow("no such record") << 1 << QStringLiteral("'' is not a valid integer value.") << 0
-                                    << QStringLiteral(
-                                           "No record SUNNY_LA / Midnight: the file has 8 records");
+        << 3 << QStringLiteral("Sky Top of SUNNY_LA / Midnight: 'abc' is not a valid integer value.") << 3
+        << QStringLiteral("Sky Top of SUNNY_LA / Midnight: 'abc' is not a valid integer value");
+    QTest::newRow("no such record") << 1 << QStringLiteral("No record SUNNY_LA / Midnight: the file has 8 records.")
+                                    << 0 << QStringLiteral("No record SUNNY_LA / Midnight: the file has 8 records");
 }
 
 void TestWorkflow::decodeFailure()
@@ -441,7 +440,8 @@ void TestWorkflow::controlBytesInMessages()
     QVERIFY(WriteFile(Fixture, bytes));
     QVERIFY(Start(ConfirmFile(Fixture)));
 
-    const QString message = QStringLiteral("'\\x00\\x01\\x02' is not a valid integer value.");
+    const QString message =
+        QStringLiteral("Sky Top of SUNNY_LA / Midnight: '\\x00\\x01\\x02' is not a valid integer value.");
     int boxWidth = 0;
     int titleWidth = 0;
     Dialogs->Expect([&](QWidget *modal) {
@@ -460,8 +460,7 @@ void TestWorkflow::controlBytesInMessages()
     QTest::keyClick(weather, Qt::Key_Down);
     QVERIFY(Settle());
     QVERIFY2(boxWidth >= titleWidth, qPrintable(QStringLiteral("%1 < %2").arg(boxWidth).arg(titleWidth)));
-    QCOMPARE(Control<QLabel>("StatusText")->text(),
-             QStringLiteral("Record SUNNY_LA / Midnight could not be read in full: ") + message.chopped(1));
+    QCOMPARE(Control<QLabel>("StatusText")->text(), message.chopped(1));
 }
 
 void TestWorkflow::textAndPathsAreBytes()
@@ -505,8 +504,13 @@ void TestWorkflow::load()
     auto *farClip = Control<QLineEdit>("Edit7");
     farClip->setText(QStringLiteral("4321"));
 
-    // Cancelled: nothing happens.
+    // The edit is asked about first; Cancel there, or in the dialog after
+    // Discard, and nothing happens.
     QString offered;
+    Dialogs->Expect(SaveChanges(Fixture, QMessageBox::Cancel));
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    QVERIFY(Settle());
+    Dialogs->Expect(SaveChanges(Fixture, QMessageBox::Discard));
     Dialogs->Expect(Cancel(&offered));
     QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
     QVERIFY(Settle());
@@ -516,6 +520,7 @@ void TestWorkflow::load()
     // A file that cannot be opened changes nothing, not even the file name,
     // so Save still writes where the lines came from.
     const QString missing = Dir->filePath(QStringLiteral("missing.dat"));
+    Dialogs->Expect(SaveChanges(Fixture, QMessageBox::Discard));
     Dialogs->Expect(ConfirmFile(missing));
     Dialogs->Expect(ErrorBox(FileError(Load, missing)));
     QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
@@ -528,8 +533,8 @@ void TestWorkflow::load()
     QVERIFY(!QFile::exists(missing));
     QVERIFY(ReadFile(Fixture).contains(" 4321 "));
 
-    // Loading drops unsaved edits: none of them reaches either file or the
-    // new document. The dialog reopens on the name last confirmed.
+    // Loading after Discard drops unsaved edits: none of them reaches either
+    // file or the new document. The dialog reopens on the name last confirmed.
     const QString other = Dir->filePath(QStringLiteral("other.dat"));
     QByteArray otherBytes;
     for (int d = 40; d < 48; ++d)
@@ -537,6 +542,7 @@ void TestWorkflow::load()
     QVERIFY(WriteFile(other, otherBytes));
     const QByteArray savedBytes = ReadFile(Fixture);
     farClip->setText(QStringLiteral("8888"));
+    Dialogs->Expect(SaveChanges(Fixture, QMessageBox::Discard));
     Dialogs->Expect(ConfirmFile(other, &offered));
     QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
     QVERIFY(Settle());
@@ -589,7 +595,7 @@ void TestWorkflow::saveAndSaveAs()
     QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
     QVERIFY(Settle());
 
-    // Save goes to the loaded file, with CR LF line ends throughout.
+    // Save goes to the loaded file, with its own CR LF line ends throughout.
     QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
     QVERIFY(Settle());
     const QByteArray saved = ReadFile(Fixture);
@@ -597,9 +603,17 @@ void TestWorkflow::saveAndSaveAs()
     QCOMPARE(saved.count("\r\n"), static_cast<qsizetype>(FixtureLines().size()));
     QCOMPARE(saved.count('\n'), static_cast<qsizetype>(FixtureLines().size()));
 
-    // Closing asks nothing and saves nothing.
+    // Closing with an edit asks: Cancel keeps the window and the edit,
+    // Discard closes and saves nothing.
     farClip->setText(QStringLiteral("66"));
+    Dialogs->Expect(SaveChanges(Fixture, QMessageBox::Cancel));
+    QVERIFY(!Form->close());
+    QVERIFY(Settle());
+    QVERIFY(Form->isVisible());
+    QCOMPARE(farClip->text(), QStringLiteral("66"));
+    Dialogs->Expect(SaveChanges(Fixture, QMessageBox::Discard));
     QVERIFY(Form->close());
+    QVERIFY(Settle());
     QCOMPARE(ReadFile(Fixture), saved);
 }
 
@@ -673,7 +687,8 @@ void TestWorkflow::statusBarTellsFileAndChanges()
     QCOMPARE(status->text(), QStringLiteral("Saved a copy as ") + QDir::toNativeSeparators(copy));
     QVERIFY(!modified->isHidden());
 
-    // Loading starts afresh.
+    // Loading starts afresh, once the edit is let go.
+    Dialogs->Expect(SaveChanges(Fixture, QMessageBox::Discard));
     Dialogs->Expect(ConfirmFile(copy));
     QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
     QVERIFY(Settle());
@@ -703,8 +718,8 @@ void TestWorkflow::statusTooltipFollowsText()
 // A file shaped as modders keep them: LF line ends and none on the last line,
 // an empty line after the header, blank lines between weathers, right-aligned
 // columns with trailing blanks, a tab-separated weather, a first record of 51
-// values. Browsing it and saving changes the line ends alone; an edit changes
-// its own line alone.
+// values. Browsing it and saving changes no byte; an edit changes its own
+// line alone, which keeps its LF.
 void TestWorkflow::realFileShapes()
 {
     auto columns = [](const std::vector<std::string> &fields) {
@@ -756,10 +771,7 @@ void TestWorkflow::realFileShapes()
     QVERIFY(Settle());
     QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
     QVERIFY(Settle());
-    QByteArray crlf = bytes;
-    crlf.replace("\n", "\r\n");
-    crlf += "\r\n";
-    QCOMPARE(ReadFile(Fixture), crlf);
+    QCOMPARE(ReadFile(Fixture), bytes);
 
     // The 51-value record is edited and saved as 51 values.
     weather->setCurrentIndex(0);
@@ -771,10 +783,10 @@ void TestWorkflow::realFileShapes()
     QVERIFY(Settle());
     std::vector<std::string> written = records[0];
     Field(written, 22) = "3.5";
-    const QByteArray before = QByteArray::fromStdString(columns(records[0])) + "\r\n";
-    QCOMPARE(crlf.count(before), 1);
-    crlf.replace(before, QByteArray::fromStdString(Join(written, " ")) + "\r\n");
-    QCOMPARE(ReadFile(Fixture), crlf);
+    const QByteArray before = QByteArray::fromStdString(columns(records[0])) + "\n";
+    QCOMPARE(bytes.count(before), 1);
+    bytes.replace(before, QByteArray::fromStdString(Join(written, " ")) + "\n");
+    QCOMPARE(ReadFile(Fixture), bytes);
 }
 
 QUORVANE_FORM_TEST_MAIN(TestWorkflow)

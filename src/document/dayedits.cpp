@@ -15,7 +15,7 @@
 namespace {
 
 // Text from the clipboard may end in a line break.
-bool IsBlank(char c)
+bool IsSeparator(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -25,10 +25,10 @@ std::vector<std::string> Words(std::string_view text)
     std::vector<std::string> words;
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && IsBlank(text[i]))
+        while (i < text.size() && IsSeparator(text[i]))
             ++i;
         const std::size_t start = i;
-        while (i < text.size() && !IsBlank(text[i]))
+        while (i < text.size() && !IsSeparator(text[i]))
             ++i;
         if (i > start)
             words.emplace_back(text.substr(start, i - start));

@@ -1,6 +1,7 @@
 #include "daymodel.h"
 
 #include "cycledocument.h"
+#include "cyclerules.h"
 #include "errors.h"
 
 #include <algorithm>
@@ -41,23 +42,6 @@ DayColour FromColourValue(ColourValue colour)
             static_cast<double>((colour >> 16) & 0xFFU)};
 }
 
-// The text's blank-separated values.
-std::vector<std::string_view> Words(std::string_view text)
-{
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-            ++i;
-        const std::size_t start = i;
-        while (i < text.size() && text[i] != ' ' && text[i] != '\t')
-            ++i;
-        if (i > start)
-            words.push_back(text.substr(start, i - start));
-    }
-    return words;
-}
-
 DayModel::TimeValues FromSlots(const SlotValues &slots)
 {
     DayModel::TimeValues values;
@@ -66,7 +50,7 @@ DayModel::TimeValues FromSlots(const SlotValues &slots)
             FromColourValue(std::get<ColourValue>(slots[static_cast<std::size_t>(row)])));
     for (const DayModel::Series &series : DayModel::NumberSeries()) {
         const std::vector<std::string_view> words =
-            Words(std::get<std::string>(slots[static_cast<std::size_t>(series.Slot)]));
+            SplitValues(std::get<std::string>(slots[static_cast<std::size_t>(series.Slot)]));
         const auto index = static_cast<std::size_t>(series.Index);
         values.Numbers.push_back(index < words.size() ? ReadNumber(words[index]) : std::nullopt);
         values.Texts.emplace_back(index < words.size() ? words[index] : std::string_view());
@@ -78,9 +62,7 @@ DayModel::TimeValues Decode(const CycleDocument &doc, int weather, int time)
 {
     DayModel::TimeValues values;
     if (!doc.FindRecordLine(weather, time)) {
-        const int count = doc.RecordCount();
-        values.Gap =
-            "No record: the file has " + std::to_string(count) + (count == 1 ? " record" : " records");
+        values.Gap = NoRecordText(doc.RecordCount());
         return values;
     }
     SlotValues slots;

@@ -74,6 +74,9 @@ public:
 
     // The rows of SlotTable that hold colours, in table order.
     static const std::vector<int> &ColourSlots();
+    // The sky's top and bottom colours among them.
+    static constexpr int SkyTopColour = 3;
+    static constexpr int SkyBottomColour = 4;
     // Every numeric line, in table order; Cloud Alpha gives four.
     static const std::vector<Series> &NumberSeries();
 

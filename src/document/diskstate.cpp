@@ -5,44 +5,13 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include <bit>
 #include <chrono>
-#include <cstring>
-#include <memory>
+
+// Header-only, so that no program needs xxHash's library (and Windows no DLL).
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace {
-
-static_assert(std::endian::native == std::endian::little, "the hash reads words as little-endian");
-
-constexpr std::uint64_t Prime1 = 0x9E3779B185EBCA87ULL;
-constexpr std::uint64_t Prime2 = 0xC2B2AE3D27D4EB4FULL;
-constexpr std::uint64_t Prime3 = 0x165667B19E3779F9ULL;
-constexpr std::uint64_t Prime4 = 0x85EBCA77C2B2AE63ULL;
-constexpr std::uint64_t Prime5 = 0x27D4EB2F165667C5ULL;
-
-std::uint64_t Word64(const unsigned char *p)
-{
-    std::uint64_t value = 0;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
-
-std::uint32_t Word32(const unsigned char *p)
-{
-    std::uint32_t value = 0;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
-
-std::uint64_t Mix(std::uint64_t lane, std::uint64_t input)
-{
-    return std::rotl(lane + input * Prime2, 31) * Prime1;
-}
-
-std::uint64_t Merge(std::uint64_t hash, std::uint64_t lane)
-{
-    return (hash ^ Mix(0, lane)) * Prime1 + Prime4;
-}
 
 // Longer than a file system's tick, and than FAT's two seconds.
 constexpr std::int64_t RacyWindowMs = 3000;
@@ -65,102 +34,34 @@ bool HashFile(const std::string &path, std::uint64_t *hash)
     fileaccess::InputFile file;
     if (file.Open(path))
         return false;
-    constexpr std::size_t ChunkSize = std::size_t{1} << 20;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(ChunkSize);
     ContentHash content;
-    for (;;) {
-        fileaccess::OsError error;
-        const long long n = file.Read(buffer.get(), ChunkSize, &error);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        content.Update(buffer.get(), static_cast<std::size_t>(n));
-    }
+    if (file.ReadAll([&content](const char *data, std::size_t size) { content.Update(data, size); }))
+        return false;
     *hash = content.Value();
     return true;
 }
 
 } // namespace
 
-// The lanes stay in locals while the blocks go by: stored through `this` they
-// would be written back after every block, as the bytes read could alias them.
-const unsigned char *ContentHash::Rounds(const unsigned char *p, const unsigned char *end)
+struct ContentHash::State {
+    XXH64_state_t Xxh;
+};
+
+ContentHash::ContentHash() : Hashing(std::make_unique<State>())
 {
-    std::uint64_t a = Lane[0];
-    std::uint64_t b = Lane[1];
-    std::uint64_t c = Lane[2];
-    std::uint64_t d = Lane[3];
-    for (; end - p >= 32; p += 32) {
-        a = Mix(a, Word64(p));
-        b = Mix(b, Word64(p + 8));
-        c = Mix(c, Word64(p + 16));
-        d = Mix(d, Word64(p + 24));
-    }
-    Lane[0] = a;
-    Lane[1] = b;
-    Lane[2] = c;
-    Lane[3] = d;
-    return p;
+    XXH64_reset(&Hashing->Xxh, 0);
 }
+
+ContentHash::~ContentHash() = default;
 
 void ContentHash::Update(const char *data, std::size_t size)
 {
-    if (!Started) {
-        Lane[0] = Prime1 + Prime2;
-        Lane[1] = Prime2;
-        Lane[2] = 0;
-        Lane[3] = 0 - Prime1;
-        Started = true;
-    }
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    const unsigned char *const end = p + size;
-    Total += size;
-    if (PendingSize > 0) {
-        const std::size_t take = std::min<std::size_t>(32 - PendingSize, size);
-        std::memcpy(Pending + PendingSize, p, take);
-        PendingSize += take;
-        p += take;
-        if (PendingSize < 32)
-            return;
-        Rounds(Pending, Pending + 32);
-        PendingSize = 0;
-    }
-    p = Rounds(p, end);
-    if (p < end) {
-        PendingSize = static_cast<std::size_t>(end - p);
-        std::memcpy(Pending, p, PendingSize);
-    }
+    XXH64_update(&Hashing->Xxh, data, size);
 }
 
 std::uint64_t ContentHash::Value() const
 {
-    std::uint64_t hash = 0;
-    if (Total >= 32) {
-        hash =
-            std::rotl(Lane[0], 1) + std::rotl(Lane[1], 7) + std::rotl(Lane[2], 12) + std::rotl(Lane[3], 18);
-        for (const std::uint64_t lane : Lane)
-            hash = Merge(hash, lane);
-    } else {
-        hash = Prime5;
-    }
-    hash += Total;
-    const unsigned char *p = Pending;
-    const unsigned char *const end = Pending + PendingSize;
-    for (; end - p >= 8; p += 8)
-        hash = std::rotl(hash ^ Mix(0, Word64(p)), 27) * Prime1 + Prime4;
-    if (end - p >= 4) {
-        hash = std::rotl(hash ^ (std::uint64_t{Word32(p)} * Prime1), 23) * Prime2 + Prime3;
-        p += 4;
-    }
-    for (; p < end; ++p)
-        hash = std::rotl(hash ^ (*p * Prime5), 11) * Prime1;
-    hash ^= hash >> 33;
-    hash *= Prime2;
-    hash ^= hash >> 29;
-    hash *= Prime3;
-    hash ^= hash >> 32;
-    return hash;
+    return XXH64_digest(&Hashing->Xxh);
 }
 
 FileStamp StampOf(const std::string &path)

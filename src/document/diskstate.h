@@ -10,25 +10,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-// XXH64 over bytes fed in pieces of any size: the same value as over the whole
-// at once. Fast enough to run beside every load and save without being
-// noticed.
+// XXH64 (xxHash's own code) over bytes fed in pieces of any size: the same
+// value as over the whole at once. Fast enough to run beside every load and
+// save without being noticed.
 class ContentHash {
 public:
+    ContentHash();
+    ~ContentHash();
+    ContentHash(const ContentHash &) = delete;
+    ContentHash &operator=(const ContentHash &) = delete;
+    ContentHash(ContentHash &&) = delete;
+    ContentHash &operator=(ContentHash &&) = delete;
+
     void Update(const char *data, std::size_t size);
     [[nodiscard]] std::uint64_t Value() const;
 
 private:
-    // Every whole block from p on; returns where the rest begins.
-    const unsigned char *Rounds(const unsigned char *p, const unsigned char *end);
-
-    std::uint64_t Lane[4] = {};
-    std::uint64_t Total = 0;
-    unsigned char Pending[32] = {};
-    std::size_t PendingSize = 0;
-    bool Started = false;
+    // xxHash's state, whose header only diskstate.cpp includes.
+    struct State;
+    std::unique_ptr<State> Hashing;
 };
 
 // A file's size and modification time as the file system reports them.
@@ -43,6 +46,8 @@ struct FileStamp {
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
 };
 
+// What the file at path is now (fileaccess::InputFile::Stamp for one already
+// open).
 FileStamp StampOf(const std::string &path);
 
 // Whether path and other name the same file (through links, or spelt in

@@ -74,17 +74,20 @@ bool EditorSession::Save(const std::function<bool(DiskChange)> &proceed)
     return true;
 }
 
-bool EditorSession::SaveAs(const std::string &path)
+bool EditorSession::SaveAs(const std::string &path, const std::function<bool(DiskChange)> &proceed)
 {
     // An empty document written over a real file would lose it whole.
     if (!HasFile())
         throw QuorvaneError("No file is loaded: nothing to save");
     WriteBack();
-    Doc.SaveLines(path);
     // The copy does not become the document's file: Save still writes to the
     // file that was loaded, which stays as modified as it was, unless the copy
-    // replaced that very file.
-    if (!SameFile(path, Doc.CycleFileName))
+    // replaces that very file, which another program may have changed.
+    const bool ownFile = SameFile(path, Doc.CycleFileName);
+    if (ownFile && !proceed(Doc.ChangeOnDisk()))
+        return false;
+    Doc.SaveLines(path);
+    if (!ownFile)
         return false;
     Steps.MarkSaved();
     emit fileChanged();
@@ -287,7 +290,7 @@ void EditorSession::ShowChosen()
 {
     Shown.Values = SlotValues();
     Shown.Delivered = 0;
-    Shown.Failure.clear();
+    Shown.Problem.clear();
     Modified.SetShownValues(std::nullopt);
     UnfitSlot = -1;
     if (!Shown.Chosen) {
@@ -303,7 +306,16 @@ void EditorSession::ShowChosen()
     } catch (const QuorvaneError &error) {
         // What was delivered shows, but a record not on show in full takes no
         // edit: nothing typed into it could be stored.
-        Shown.Failure = error.Message();
+        const int weather = Shown.Chosen->Weather;
+        const int time = Shown.Chosen->Time;
+        if (!Doc.FindRecordLine(weather, time)) {
+            Shown.Problem = NoRecordText(Doc.RecordCount(), RecordName(weather, time));
+        } else {
+            std::string caption = SlotTable.at(static_cast<std::size_t>(Shown.Delivered)).Caption;
+            if (!caption.empty() && caption.back() == ':')
+                caption.pop_back();
+            Shown.Problem = caption + " of " + RecordName(weather, time) + ": " + error.Message();
+        }
     }
     Controls = Shown.Values;
     if (Shown.InFull())

@@ -21,13 +21,14 @@ struct RecordAddress {
 
 // The record the lists have chosen and what of it could be shown. Values holds
 // the first Delivered slots (all 25 when the record is on show in full); when
-// the record could not be shown, Failure is the message of the error that
-// stopped it, as the document reported it.
+// the record could not be shown, Problem says which value of which record and
+// why ("No record CLOUDY_SF / Midnight: the file has 34 records", "Sky Top of
+// CLOUDY_LA / Midday: '5x4' is not a valid integer value").
 struct RecordOnShow {
     std::optional<RecordAddress> Chosen;
     SlotValues Values;
     int Delivered = 0;
-    std::string Failure;
+    std::string Problem;
 
     [[nodiscard]] bool InFull() const
     {
@@ -72,8 +73,9 @@ public:
     bool Save(const std::function<bool(DiskChange)> &proceed);
     // Writes back the edit in the controls, then writes the document to
     // `path`; the document's own file stays the one Save writes to, unless
-    // `path` is that file. Returns whether it was.
-    bool SaveAs(const std::string &path);
+    // `path` is that file. Writing to that file, `proceed` decides as for
+    // Save. Returns whether the document's own file was written.
+    bool SaveAs(const std::string &path, const std::function<bool(DiskChange)> &proceed);
     // What has become of the document's file since it was loaded or saved.
     [[nodiscard]] DiskChange CheckDisk();
 

@@ -6,6 +6,8 @@
 
 #include <QRandomGenerator>
 
+#include <memory>
+
 namespace fileaccess {
 
 namespace {
@@ -64,6 +66,20 @@ long long InputFile::Read(char *buffer, std::size_t size, OsError *error)
     if (n < 0)
         *error = LastError();
     return n;
+}
+
+OsError InputFile::ReadAll(const std::function<void(const char *data, std::size_t size)> &take)
+{
+    const auto buffer = std::make_unique_for_overwrite<char[]>(ChunkSize);
+    for (;;) {
+        OsError error;
+        const long long n = Read(buffer.get(), ChunkSize, &error);
+        if (n < 0)
+            return error;
+        if (n == 0)
+            return {};
+        take(buffer.get(), static_cast<std::size_t>(n));
+    }
 }
 
 OutputFile::~OutputFile()

@@ -10,7 +10,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+// Defined with the disk state (diskstate.h), which compares them.
+struct FileStamp;
 
 namespace fileaccess {
 
@@ -34,6 +38,10 @@ std::string AbsolutePath(const std::string &path);
 std::string PathBytes(const QString &path);
 QString PathText(const std::string &bytes);
 
+// The piece files are read and written in: big enough that the system calls
+// cost nothing beside the bytes, small enough to stay in the cache.
+inline constexpr std::size_t ChunkSize = std::size_t{1} << 20;
+
 // A file opened for reading, closed on destruction. On Windows others may read
 // it meanwhile but not write it; POSIX has no such rule.
 class InputFile {
@@ -48,9 +56,15 @@ public:
     OsError Open(const std::string &path);
     // Bytes read (0 at the end), or -1 with the error in *error.
     long long Read(char *buffer, std::size_t size, OsError *error);
+    // Every byte up to the end, handed to take piece by piece (each at most
+    // ChunkSize) as it is read.
+    OsError ReadAll(const std::function<void(const char *data, std::size_t size)> &take);
     // The file's size in bytes, or -1 for what is not a regular file (a device,
     // a pipe) and when the system cannot tell.
     [[nodiscard]] long long Size() const;
+    // The stamp of the file this handle reads, whatever its name names by
+    // now: the same figures StampOf gives by path.
+    [[nodiscard]] FileStamp Stamp() const;
 
 private:
     std::intptr_t Handle = -1;

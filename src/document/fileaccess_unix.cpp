@@ -3,6 +3,8 @@
 
 #include "fileaccess_p.h"
 
+#include "diskstate.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -152,6 +154,21 @@ long long InputFile::Size() const
     if (::fstat(Fd(Handle), &status) != 0 || !S_ISREG(status.st_mode))
         return -1;
     return static_cast<long long>(status.st_size);
+}
+
+FileStamp InputFile::Stamp() const
+{
+    FileStamp stamp;
+    struct stat status {};
+    if (::fstat(Fd(Handle), &status) != 0)
+        return stamp;
+    stamp.Exists = true;
+    stamp.Regular = S_ISREG(status.st_mode);
+    stamp.Size = static_cast<std::int64_t>(status.st_size);
+    // Whole milliseconds, as Qt reports a file's time by its name.
+    stamp.ModifiedTime =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    return stamp;
 }
 
 OsError OutputFile::Open(const std::string &path)

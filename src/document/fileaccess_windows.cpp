@@ -3,6 +3,8 @@
 
 #include "fileaccess_p.h"
 
+#include "diskstate.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -185,6 +187,24 @@ long long InputFile::Size() const
     if (GetFileType(Win(Handle)) != FILE_TYPE_DISK || !GetFileSizeEx(Win(Handle), &size))
         return -1;
     return size.QuadPart;
+}
+
+FileStamp InputFile::Stamp() const
+{
+    FileStamp stamp;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(Win(Handle), &info))
+        return stamp;
+    stamp.Exists = true;
+    stamp.Regular =
+        GetFileType(Win(Handle)) == FILE_TYPE_DISK && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    stamp.Size = static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+    // 100 ns ticks since 1601 to whole milliseconds since 1970, as Qt reports
+    // a file's time by its name.
+    const std::uint64_t ticks =
+        (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime;
+    stamp.ModifiedTime = static_cast<std::int64_t>(ticks / 10000) - 11644473600000LL;
+    return stamp;
 }
 
 OsError OutputFile::Open(const std::string &path)

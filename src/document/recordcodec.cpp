@@ -1,6 +1,6 @@
 #include "recordcodec.h"
 
-#include "cycledocument.h"
+#include "cyclerules.h"
 #include "errors.h"
 #include "strtools.h"
 
@@ -38,33 +38,11 @@ const std::array<RecordSlot, 25> SlotTable = {{
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 // A value that would read back as something else: a blank splits it, a slash
 // turns the whole line into a comment, a line break ends the line.
 bool BreaksField(char c)
 {
     return IsBlank(c) || c == '/' || c == '\r' || c == '\n';
-}
-
-// The text's values: its maximal runs of non-blanks.
-std::vector<std::string_view> Values(std::string_view text)
-{
-    std::vector<std::string_view> values;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && IsBlank(text[i]))
-            ++i;
-        const std::size_t start = i;
-        while (i < text.size() && !IsBlank(text[i]))
-            ++i;
-        if (i > start)
-            values.push_back(text.substr(start, i - start));
-    }
-    return values;
 }
 
 bool IsSingleValue(std::string_view value)
@@ -81,7 +59,7 @@ bool IsSingleValue(std::string_view value)
 std::string EncodeText(int row, const std::string &text)
 {
     const RecordSlot &slot = SlotTable[static_cast<std::size_t>(row)];
-    const std::vector<std::string_view> values = Values(text);
+    const std::vector<std::string_view> values = SplitValues(text);
     if (slot.Kind == SlotKind::Text) {
         if (values.size() != 1 || !IsSingleValue(values.front()))
             throw FieldValueError(std::string(slot.Caption) + " needs exactly one value", row);
@@ -125,7 +103,7 @@ void CheckChangedValues(const std::string &line, const SlotValues &slots)
         if (slot.Kind == SlotKind::Colour)
             continue;
         const std::vector<std::string> own = OwnValues(info, slot);
-        const std::vector<std::string_view> values = Values(std::get<std::string>(slots[row]));
+        const std::vector<std::string_view> values = SplitValues(std::get<std::string>(slots[row]));
         for (std::size_t n = 0; n < values.size(); ++n) {
             if ((n < own.size() && values[n] == own[n]) || IsNumber(values[n]))
                 continue;
@@ -246,7 +224,7 @@ bool SameRecord(const SlotValues &a, const SlotValues &b)
         if (SlotTable[row].Kind == SlotKind::Colour) {
             if (a[row] != b[row])
                 return false;
-        } else if (Values(std::get<std::string>(a[row])) != Values(std::get<std::string>(b[row]))) {
+        } else if (SplitValues(std::get<std::string>(a[row])) != SplitValues(std::get<std::string>(b[row]))) {
             return false;
         }
     }
@@ -265,23 +243,12 @@ std::optional<std::string> RewriteRecordLine(const std::string &line, const Slot
         // Behind a short group the values after the 52nd would move into it
         // and be dropped by the next write-back.
         const RecordSlot &group = SlotTable.back();
-        if (Values(std::get<std::string>(slots.back())).size() != static_cast<std::size_t>(group.FieldCount))
+        if (SplitValues(std::get<std::string>(slots.back())).size()
+            != static_cast<std::size_t>(group.FieldCount))
             throw FieldValueError(std::string(group.Caption)
                                       + " needs exactly four values in a record of more than 52 values",
                                   static_cast<int>(SlotTable.size() - 1));
         encoded += ' ' + extra;
     }
     return encoded;
-}
-
-WriteBackResult WriteBackRecord(CycleDocument &doc, int weather, int time, const SlotValues &slots)
-{
-    const std::optional<int> index = doc.FindRecordLine(weather, time);
-    if (!index)
-        return WriteBackResult::NoRecord;
-    std::optional<std::string> line = RewriteRecordLine(doc.GetRecordLine(weather, time), slots);
-    if (!line)
-        return WriteBackResult::Unchanged;
-    doc.ReplaceRecordLine(*index, *line);
-    return WriteBackResult::Rewritten;
 }

@@ -9,8 +9,6 @@
 #include <string_view>
 #include <variant>
 
-class CycleDocument;
-
 enum class SlotKind { Colour, Text, TextGroup };
 
 // One of the 25 values the editor shows for a record. FirstField counts from 1
@@ -51,24 +49,14 @@ bool IsNumber(std::string_view value);
 // texts alike value for value, however they are spaced.
 bool SameRecord(const SlotValues &a, const SlotValues &b);
 
-enum class WriteBackResult {
-    NoRecord,  // the address has no data line; nothing changed
-    Unchanged, // the line already holds these values and was left as it was
-    Rewritten, // the line was replaced
-};
-
-// Replaces the record's data line with the encoded slots, followed by any
-// values the line held after its 52nd; such a line keeps four cloud alphas in
-// front of them, or FieldValueError is thrown. A line whose own values encode
-// exactly as the slots do is left byte for byte as it is.
+// The line that replaces a record's line (collapsed, as GetRecordLine gives
+// it) when the slots are written back; nothing when the line's own values
+// encode exactly as the slots do, so that its bytes stay as they are. The
+// values the line held after its 52nd follow the encoded slots; such a line
+// keeps four cloud alphas in front of them, or FieldValueError is thrown.
 //
 // Every value of a record is a number, but files carry odd spellings the game
 // reads ("1.0f"); only what the slots change is held to that: a text value
 // that differs from the one the line holds in its place must be a number, or
-// FieldValueError is thrown. A refused write-back changes nothing.
-WriteBackResult WriteBackRecord(CycleDocument &doc, int weather, int time, const SlotValues &slots);
-
-// The line WriteBackRecord puts in place of a record's line (collapsed, as
-// GetRecordLine gives it) for the slots, with the same refusals; nothing when
-// the line's own values encode as the slots do.
+// FieldValueError is thrown.
 std::optional<std::string> RewriteRecordLine(const std::string &line, const SlotValues &slots);

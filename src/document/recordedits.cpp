@@ -4,6 +4,7 @@
 #include "errors.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -11,70 +12,35 @@ namespace {
 
 constexpr int FewestValues = 48;
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 std::string Count(int n)
 {
     return std::to_string(n);
-}
-
-std::string NoRecord(const CycleDocument &doc, int weather, int time)
-{
-    const int count = doc.RecordCount();
-    return "No record " + RecordName(weather, time) + ": the file has " + Count(count)
-           + (count == 1 ? " record" : " records");
 }
 
 int RecordLineIndex(const CycleDocument &doc, int weather, int time)
 {
     const std::optional<int> index = doc.FindRecordLine(weather, time);
     if (!index)
-        throw EditError(NoRecord(doc, weather, time));
+        throw EditError(NoRecordText(doc.RecordCount(), RecordName(weather, time)));
     return *index;
 }
 
-// The pasted text's record lines, collapsed as GetRecordLine collapses a line
-// of the file.
+// The pasted text's record lines, read as the file's lines are read and
+// collapsed as GetRecordLine collapses them.
 std::vector<std::string> RecordLines(const std::string &text)
 {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        const auto first = std::find_if_not(line.begin(), line.end(), IsBlank);
-        if (first != line.end() && line.find('/') == std::string::npos)
-            lines.push_back(CollapseBlanks(std::string(first, line.end()), " "));
-        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
-            ++end;
-        start = end + 1;
+    for (const std::string &line : SplitLines(text)) {
+        if (HoldsRecord(line))
+            lines.push_back(CollapsedRecord(line));
     }
     return lines;
-}
-
-std::vector<std::string_view> Values(std::string_view line)
-{
-    std::vector<std::string_view> values;
-    std::size_t start = 0;
-    while (start < line.size()) {
-        std::size_t end = line.find(' ', start);
-        if (end == std::string_view::npos)
-            end = line.size();
-        values.push_back(line.substr(start, end - start));
-        start = end + 1;
-    }
-    return values;
 }
 
 bool HoldsNumbers(const std::vector<std::string> &lines)
 {
     return std::any_of(lines.begin(), lines.end(), [](const std::string &line) {
-        const std::vector<std::string_view> values = Values(line);
+        const std::vector<std::string_view> values = SplitValues(line);
         return std::any_of(values.begin(), values.end(), IsNumber);
     });
 }
@@ -106,7 +72,7 @@ std::pair<SlotValues, std::optional<std::string>> PastedRecord(const std::string
                                                                const std::string &where,
                                                                const std::string &owner)
 {
-    const std::vector<std::string_view> values = Values(line);
+    const std::vector<std::string_view> values = SplitValues(line);
     const int count = static_cast<int>(values.size());
     if (count < FewestValues)
         throw EditError(where + ": needs 48 to 52 values, not " + Count(count));
@@ -124,12 +90,6 @@ std::pair<SlotValues, std::optional<std::string>> PastedRecord(const std::string
 }
 
 } // namespace
-
-std::string RecordName(int weather, int time)
-{
-    return std::string(WeatherTable.at(static_cast<std::size_t>(weather))) + " / "
-           + TimeTable.at(static_cast<std::size_t>(time - 1));
-}
 
 std::string RecordText(const CycleDocument &doc, int weather, int time)
 {

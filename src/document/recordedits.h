@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cyclerules.h"
 #include "edithistory.h"
 #include "recordcodec.h"
 
@@ -14,13 +15,13 @@ class CycleDocument;
 // its 8 records in time order, each line ended by a line feed.
 //
 // Each edit is built as an EditStep for EditHistory, through the record
-// codec's rules: a changed line is rewritten as WriteBackRecord rewrites it
+// codec's rules: a changed line is rewritten as RewriteRecordLine gives it
 // (its values after the 52nd kept, a changed text value a number), a line
 // whose values stay the same keeps its bytes, and a refusal builds nothing.
 //
-// Pasted text is read as a file is: lines end at CR LF, LF or CR; empty lines,
-// lines of blanks and comment lines (any '/') hold no record; blanks (spaces,
-// tabs, in runs, leading) separate values. A record needs 48 to 52 values, as
+// Pasted text is read by the file's own rules (cyclerules.h): lines end at CR
+// LF, LF or CR; empty lines, lines of blanks and comment lines (any '/') hold
+// no record; blanks (spaces, tabs, in runs, leading) separate values. A record needs 48 to 52 values, as
 // records in files have; values after the 52nd are the target's own, so pasted
 // ones there are not taken. Refusals throw EditError, FieldValueError or
 // (from the codec) its errors, each with the message the user sees.
@@ -50,5 +51,4 @@ SlotValues RecordSlots(const CycleDocument &doc, int weather, int time);
 // time of RAINY_SF"); the slots it leaves alone keep their values.
 EditStep ApplyToDayStep(const CycleDocument &doc, int weather, int slot, const SlotValue &value);
 
-// "RAINY_SF / 7PM", as the window names a record.
-std::string RecordName(int weather, int time);
+// RecordName, "RAINY_SF / 7PM", comes with the file's rules (cyclerules.h).

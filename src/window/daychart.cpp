@@ -36,18 +36,9 @@ QString Caption(int row)
     return caption;
 }
 
-int ColourIndexOf(const char *caption)
-{
-    const std::vector<int> &rows = DayModel::ColourSlots();
-    for (std::size_t n = 0; n < rows.size(); ++n) {
-        if (std::string_view(SlotTable.at(static_cast<std::size_t>(rows[n])).Caption) == caption)
-            return static_cast<int>(n);
-    }
-    return -1;
-}
-
-const int SkyTop = ColourIndexOf("Sky Top:");
-const int SkyBottom = ColourIndexOf("Sky Bottom:");
+// The sky is drawn from the sky's two colours, the form's Panel4 and Panel5.
+const int SkyTop = DayModel::SkyTopColour;
+const int SkyBottom = DayModel::SkyBottomColour;
 
 // A numeric slot and the lines it plots (Cloud Alpha has four).
 struct Plot {
@@ -799,7 +790,7 @@ QString TDayChart::ToolTipAt(QPoint point) const
     const auto gapAt = [this](double hour) -> QString {
         const TimeSpan span = SpanAt(hour);
         const int time = Day.Time(span.From).Gap.empty() ? span.To : span.From;
-        return TimeName(time) + QStringLiteral(": ") + FromBytes(Day.Time(time).Gap);
+        return TimeName(time) + QStringLiteral(": ") + TextOfBytes(Day.Time(time).Gap);
     };
     const double hour = std::clamp(HourAtX(point.x()), 0.0, 24.0);
     const bool inHours = point.x() >= ChartLeft() && point.x() < ChartRight();
@@ -810,7 +801,7 @@ QString TDayChart::ToolTipAt(QPoint point) const
             QString text = QStringLiteral("%1 (%2)").arg(
                 TimeName(*time), HourText(TimeHours.at(static_cast<std::size_t>(*time))));
             if (!values.Gap.empty())
-                text += QStringLiteral("\n") + FromBytes(values.Gap);
+                text += QStringLiteral("\n") + TextOfBytes(values.Gap);
             return text;
         }
         return {};
@@ -833,7 +824,7 @@ QString TDayChart::ToolTipAt(QPoint point) const
                 continue;
             const DayModel::TimeValues &values = Day.Time(time);
             if (!values.Gap.empty())
-                return TimeName(time) + QStringLiteral(": ") + FromBytes(values.Gap);
+                return TimeName(time) + QStringLiteral(": ") + TextOfBytes(values.Gap);
             return QStringLiteral("%1 at %2\n%3")
                 .arg(caption, TimeName(time), RgbText(values.Colours.at(static_cast<std::size_t>(colour))));
         }
@@ -856,7 +847,7 @@ QString TDayChart::ToolTipAt(QPoint point) const
             if (std::abs(hourX(TimeHours.at(static_cast<std::size_t>(*time))) - point.x())
                 <= M.TrackHeight / 2.0) {
                 if (!values.Gap.empty())
-                    return TimeName(*time) + QStringLiteral(": ") + FromBytes(values.Gap);
+                    return TimeName(*time) + QStringLiteral(": ") + TextOfBytes(values.Gap);
                 QStringList lines{QStringLiteral("%1 at %2").arg(caption, TimeName(*time))};
                 for (std::size_t n = 0; n < shape.Series.size(); ++n) {
                     const std::optional<double> value =

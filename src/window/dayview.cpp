@@ -41,13 +41,6 @@ ColourValue ToColourValue(const QColor &colour)
            | (static_cast<ColourValue>(colour.blue()) << 16);
 }
 
-// Text from the clipboard as the document's bytes; a character that does
-// not fit in one makes no number.
-std::string Bytes(const QString &text)
-{
-    return text.toLatin1().toStdString();
-}
-
 // The slot a cell shows: a colour's, or the one a line belongs to (all of
 // Cloud Alpha for any of its four).
 int SlotOfCell(TDayChart::Cell cell)
@@ -139,7 +132,7 @@ TDayView::TDayView(EditorSession &session, QWidget *parent)
         const DayModel::Series series =
             DayModel::NumberSeries().at(static_cast<std::size_t>(TDayChart::seriesOfRow(cell.Row)));
         const int weather = Weather();
-        const std::string value = Bytes(text);
+        const std::string value = BytesOfText(text);
         if (Guard([&] {
                 Session.Apply([&](const CycleDocument &doc) {
                     return SetNumberStep(doc, weather, cell.Time + 1, series, value);
@@ -230,7 +223,7 @@ void TDayView::Edit(TDayChart::Cell cell)
     }
     const int series = TDayChart::seriesOfRow(cell.Row);
     const std::string &text = Chart->day().Time(cell.Time).Texts.at(static_cast<std::size_t>(series));
-    Chart->openEditor(cell, FromBytes(text));
+    Chart->openEditor(cell, TextOfBytes(text));
 }
 
 void TDayView::ChooseColour(TDayChart::Cell cell)
@@ -283,7 +276,7 @@ void TDayView::ShowMenu(std::optional<TDayChart::Cell> cell, QPoint globalPos)
     }
     const auto named = [](const char *verb, const std::string &step) {
         return step.empty() ? QString::fromLatin1(verb)
-                            : QString::fromLatin1(verb) + QLatin1Char(' ') + FromBytes(step);
+                            : QString::fromLatin1(verb) + QLatin1Char(' ') + TextOfBytes(step);
     };
     UndoAction->setText(named("&Undo", Session.UndoName()));
     UndoAction->setEnabled(Session.CanUndo());
@@ -326,14 +319,14 @@ void TDayView::CopyValue(TDayChart::Cell cell)
         return;
     }
     const std::string &text = values.Texts.at(static_cast<std::size_t>(TDayChart::seriesOfRow(cell.Row)));
-    QGuiApplication::clipboard()->setText(FromBytes(text));
+    QGuiApplication::clipboard()->setText(TextOfBytes(text));
 }
 
 void TDayView::PasteValue(TDayChart::Cell cell)
 {
     if (!Editable(cell))
         return;
-    const std::string text = Bytes(QGuiApplication::clipboard()->text().trimmed());
+    const std::string text = BytesOfText(QGuiApplication::clipboard()->text().trimmed());
     const int weather = Weather();
     const int colour = TDayChart::colourOfRow(cell.Row);
     Guard([&] {

@@ -22,7 +22,7 @@ QString Named(const QString &verb, const std::string &step)
 {
     if (step.empty())
         return verb;
-    return verb + QLatin1Char(' ') + FromBytes(step);
+    return verb + QLatin1Char(' ') + TextOfBytes(step);
 }
 
 void ShowMenu(QMenu &menu, QWidget *owner, const QPoint &pos)

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QStyle>
 
@@ -79,12 +80,32 @@ bool AskSaveOverChanged(QWidget *parent, const QString &title, const QString &pa
 {
     QMessageBox box(
         QMessageBox::Warning, title,
-        path + QStringLiteral(" was changed by another program since it was loaded. Save over it?"),
+        path + QStringLiteral(" was changed by another program since it was loaded or last saved. Save over it?"),
         QMessageBox::Save | QMessageBox::Cancel, parent);
     box.setTextFormat(Qt::PlainText);
+    // The window's own Save has Alt+S; so has the answer that saves.
+    box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
     // Enter alone must not throw away what the other program wrote.
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     KeepTitleVisible(box);
     return box.exec() == QMessageBox::Save;
+}
+
+UnsavedAnswer AskSaveChanges(QWidget *parent, const QString &title, const QString &path)
+{
+    QMessageBox box(QMessageBox::Warning, title, QStringLiteral("Save changes to \"%1\"?").arg(path),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    KeepTitleVisible(box);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return UnsavedAnswer::Save;
+    case QMessageBox::Discard:
+        return UnsavedAnswer::Discard;
+    default:
+        return UnsavedAnswer::Cancel;
+    }
 }

@@ -16,8 +16,15 @@ QString ErrorBoxText(const std::exception &error);
 void ShowErrorBox(QWidget *parent, const QString &title, const std::exception &error);
 
 // Asks whether to save over `path`, which another program changed since it was
-// loaded: true for Save. Cancel is the default and Escape's answer.
+// loaded or last saved: true for Save. Cancel is the default and Escape's
+// answer.
 bool AskSaveOverChanged(QWidget *parent, const QString &title, const QString &path);
+
+// What to do with changes to `path` that Save would write, before the window
+// closes or another file replaces them.
+enum class UnsavedAnswer { Save, Discard, Cancel };
+// Save is the default; Escape cancels.
+UnsavedAnswer AskSaveChanges(QWidget *parent, const QString &title, const QString &path);
 
 // The whole message: what() of the document's errors ends at a NUL the
 // message may quote.

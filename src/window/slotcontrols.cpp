@@ -84,9 +84,9 @@ void TSlotControls::Show(int slot, const SlotValue &value)
         // picker, the three numbers the file will hold for it.
         const auto colour = std::get<ColourValue>(value);
         swatch->setColour(ToQColor(colour));
-        swatch->setToolTip(FromBytes(ColorToRgbText(colour)));
+        swatch->setToolTip(TextOfBytes(ColorToRgbText(colour)));
     } else {
-        Edit(slot)->setText(FromBytes(std::get<std::string>(value)));
+        Edit(slot)->setText(TextOfBytes(std::get<std::string>(value)));
     }
     Showing = false;
 }
@@ -127,7 +127,7 @@ SlotValues TSlotControls::Values(int &unfit) const
         const QString text = SlotEdit[slot]->text();
         if (unfit < 0 && !FitsInBytes(text))
             unfit = static_cast<int>(slot);
-        values[slot] = text.toLatin1().toStdString();
+        values[slot] = BytesOfText(text);
     }
     return values;
 }

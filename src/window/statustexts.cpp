@@ -1,6 +1,7 @@
 #include "statustexts.h"
 
 #include "cycledocument.h"
+#include "cyclerules.h"
 #include "elidedlabel.h"
 #include "errorbox.h"
 #include "fileaccess.h"
@@ -72,16 +73,9 @@ QString TStatusTexts::RecordProblem(const CycleDocument &doc, int weather, int t
         return FileStatus(doc);
     if (weather < 0 || time < 1)
         return QStringLiteral("No record: choose a weather and a time of day");
-    const QString record =
-        QStringLiteral("%1 / %2").arg(QString::fromLatin1(WeatherTable.at(static_cast<std::size_t>(weather))),
-                                      QString::fromLatin1(TimeTable.at(static_cast<std::size_t>(time - 1))));
-    if (!doc.FindRecordLine(weather, time)) {
-        const int count = doc.RecordCount();
-        return QStringLiteral("No record %1: the file has %2 %3")
-            .arg(record)
-            .arg(count)
-            .arg(count == 1 ? QStringLiteral("record") : QStringLiteral("records"));
-    }
+    const std::string record = RecordName(weather, time);
+    if (!doc.FindRecordLine(weather, time))
+        return TextOfBytes(NoRecordText(doc.RecordCount(), record));
     return QStringLiteral("Record %1 could not be read in full: %2")
-        .arg(record, VisibleBytes(MessageOf(error)));
+        .arg(TextOfBytes(record), VisibleBytes(MessageOf(error)));
 }

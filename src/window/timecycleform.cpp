@@ -11,6 +11,7 @@
 #include "fileaccess.h"
 #include "filedialogs.h"
 #include "formfont.h"
+#include "formlook.h"
 #include "platformdialogs.h"
 #include "slotcontrols.h"
 #include "statustexts.h"
@@ -18,14 +19,12 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 
 #include <array>
@@ -47,18 +46,10 @@ std::string ClipboardBytes()
     const QString text = QGuiApplication::clipboard()->text();
     if (!FitsInBytes(text))
         throw EditError("Clipboard: holds a character that does not fit in one byte");
-    return text.toLatin1().toStdString();
+    return BytesOfText(text);
 }
 
 } // namespace
-
-// The icon is built into the library that holds the window, and a static
-// library's resources are registered by hand. Outside any namespace, as the
-// registration function is.
-static void InitIconResource()
-{
-    Q_INIT_RESOURCE(quorvane);
-}
 
 TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     : QWidget(parent, WindowButtons), OpenDialog1(this), SaveDialog1(this), ColorDlg(this),
@@ -66,41 +57,7 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
 {
     ProvideFormFont();
     ui->setupUi(this);
-    // The window's icon is the task bar's too, and the dialogs'.
-    InitIconResource();
-    QIcon icon;
-    for (const int size : {16, 20, 24, 32, 40, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/quorvane-%1.png").arg(size), QSize(size, size));
-    setWindowIcon(icon);
-    // uic gives a top-level form only its size; the place is set here.
-    move(184, 100);
-
-    // Every caption is red, in every state of the window, and fits its text
-    // in whatever font stands in for the form's.
-    for (QLabel *label :
-         {ui->Label1,  ui->Label2,  ui->Label3,  ui->Label4,  ui->Label5,  ui->Label6,  ui->Label7,
-          ui->Label8,  ui->Label9,  ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14,
-          ui->Label15, ui->Label16, ui->Label17, ui->Label18, ui->Label19, ui->Label20, ui->Label21,
-          ui->Label22, ui->Label23, ui->Label24, ui->Label25, ui->Label26, ui->Label27}) {
-        QPalette red = label->palette();
-        red.setColor(QPalette::WindowText, Qt::red);
-        label->setPalette(red);
-        label->adjustSize();
-    }
-
-    // "&Save" and "&Save As" share their access letter; Alt+S belongs to Save
-    // alone, so it saves at once instead of only moving the focus between the
-    // two buttons.
-    ui->Button3->setShortcut(QKeySequence());
-
-    for (const char *weather : WeatherTable)
-        ui->WComboBox->addItem(QString::fromLatin1(weather));
-    for (const char *time : TimeTable)
-        ui->TimeComboBox->addItem(QString::fromLatin1(time));
-    // Filling a list selects its first entry; nothing is selected until a
-    // file has loaded.
-    ui->WComboBox->setCurrentIndex(-1);
-    ui->TimeComboBox->setCurrentIndex(-1);
+    DressForm(*this, *ui);
 
     Status = std::make_unique<TStatusTexts>(ui->StatusBar);
     Status->Show(TStatusTexts::FileStatus(Document()));
@@ -109,14 +66,8 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     Commands = new TEditorActions(Editing, this);
     Commands->AttachMenus(ui->WComboBox, ui->TimeComboBox, *SlotControls);
     // The day view opens from the right end of the status bar, or by Ctrl+D.
-    // The button keeps out of the tab order, which is the form's own.
-    auto *dayButton = new QPushButton(QStringLiteral("&Day"), ui->StatusBar);
-    dayButton->setObjectName(QStringLiteral("DayButton"));
-    dayButton->setFocusPolicy(Qt::NoFocus);
-    // As narrow as its caption: the status bar's text has the width.
-    dayButton->setFixedWidth(dayButton->fontMetrics().horizontalAdvance(QStringLiteral("Day")) + 24);
-    ui->StatusBar->addPermanentWidget(dayButton);
-    connect(dayButton, &QPushButton::clicked, Commands->DayView(), &QAction::trigger);
+    connect(AddStatusButton(ui->StatusBar, QStringLiteral("DayButton"), QStringLiteral("&Day")),
+            &QPushButton::clicked, Commands->DayView(), &QAction::trigger);
 
     SetUpFileDialog(OpenDialog1, QFileDialog::AcceptOpen);
     OpenFolder = StartFolder();
@@ -167,6 +118,10 @@ void TTimeCycleForm::BindEvents()
             [this](bool modified) { Status->ShowModified(modified); });
     connect(&Editing, &EditorSession::fileChanged, this,
             [this] { Status->ShowDiskChange(DiskChange::Unchanged); });
+    // An edit makes an earlier "Saved ..." untrue.
+    const auto edited = [this] { Status->Show(TStatusTexts::FileStatus(Document())); };
+    connect(&Editing, &EditorSession::controlsChanged, this, edited);
+    connect(&Editing, &EditorSession::documentChanged, this, edited);
 
     connect(ui->Button1, &QPushButton::clicked, Commands->Load(), &QAction::trigger);
     connect(ui->Button2, &QPushButton::clicked, Commands->Save(), &QAction::trigger);
@@ -183,7 +138,7 @@ void TTimeCycleForm::BindActions()
     bind(Commands->SaveAs(), [this] { Button3Click(); });
     bind(Commands->CopyRecord(), [this] {
         if (const std::string text = Editing.CopyRecord(); !text.empty())
-            QGuiApplication::clipboard()->setText(FromBytes(text));
+            QGuiApplication::clipboard()->setText(TextOfBytes(text));
     });
     bind(Commands->PasteRecord(), [this] {
         const SlotValues values = Editing.PasteRecord(ClipboardBytes());
@@ -191,7 +146,7 @@ void TTimeCycleForm::BindActions()
     });
     bind(Commands->CopyWeather(), [this] {
         if (const std::string text = Editing.CopyWeather(); !text.empty())
-            QGuiApplication::clipboard()->setText(FromBytes(text));
+            QGuiApplication::clipboard()->setText(TextOfBytes(text));
     });
     bind(Commands->PasteWeather(), [this] { Editing.PasteWeather(ClipboardBytes()); });
     bind(Commands->ApplyToDay(), [this] { Editing.ApplyToDay(Commands->ApplyToDay()->data().toInt()); });
@@ -229,8 +184,8 @@ bool TTimeCycleForm::Run(const std::function<void()> &command)
         const int shows = ShowCount;
         command();
         const RecordOnShow &shown = Editing.OnShow();
-        if (ShowCount != shows && !shown.Failure.empty())
-            throw QuorvaneError(shown.Failure);
+        if (ShowCount != shows && !shown.Problem.empty())
+            throw QuorvaneError(shown.Problem);
     });
 }
 
@@ -280,10 +235,42 @@ void TTimeCycleForm::TimeComboBoxDropDown()
 
 void TTimeCycleForm::Button1Click()
 {
+    if (!MaySetAside())
+        return;
     const std::optional<QString> path = RunFileDialog(OpenDialog1, OpenFolder, OpenName);
     if (!path)
         return;
     Editing.Load(fileaccess::PathBytes(*path));
+}
+
+bool TTimeCycleForm::OpenFile(const QString &path)
+{
+    return MaySetAside() && Run([this, &path] { Editing.Load(fileaccess::PathBytes(path)); });
+}
+
+bool TTimeCycleForm::MaySetAside()
+{
+    if (!IsModified())
+        return true;
+    switch (AskSaveChanges(this, QString::fromLatin1(ApplicationTitle), TStatusTexts::FileStatus(Document()))) {
+    case UnsavedAnswer::Discard:
+        return true;
+    case UnsavedAnswer::Cancel:
+        return false;
+    case UnsavedAnswer::Save:
+        break;
+    }
+    // The normal Save, with its questions and errors; what it did not write
+    // is still there to lose.
+    return Run([this] { Button2Click(); }) && !IsModified();
+}
+
+void TTimeCycleForm::closeEvent(QCloseEvent *event)
+{
+    if (MaySetAside())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TTimeCycleForm::Button2Click()
@@ -293,10 +280,7 @@ void TTimeCycleForm::Button2Click()
     DiskChange found = DiskChange::Unchanged;
     const bool saved = Editing.Save([this, &found](DiskChange change) {
         found = change;
-        Status->ShowDiskChange(change);
-        return change != DiskChange::Changed
-               || AskSaveOverChanged(this, QString::fromLatin1(ApplicationTitle),
-                                     TStatusTexts::FileStatus(Document()));
+        return MayOverwrite(change);
     });
     if (!saved)
         return;
@@ -320,7 +304,7 @@ void TTimeCycleForm::Button3Click()
         return;
     SaveAsFolder = folder;
     Status->Show(TStatusTexts::FileStatus(Document()));
-    if (Editing.SaveAs(fileaccess::PathBytes(*path)))
+    if (Editing.SaveAs(fileaccess::PathBytes(*path), [this](DiskChange change) { return MayOverwrite(change); }))
         Status->Show(QStringLiteral("Saved ") + TStatusTexts::FileStatus(Document()));
     else
         Status->Show(QStringLiteral("Saved a copy as ") + QDir::toNativeSeparators(*path));
@@ -335,22 +319,34 @@ void TTimeCycleForm::changeEvent(QEvent *event)
         Status->ShowDiskChange(Editing.CheckDisk());
 }
 
+bool TTimeCycleForm::MayOverwrite(DiskChange change)
+{
+    Status->ShowDiskChange(change);
+    return change != DiskChange::Changed
+           || AskSaveOverChanged(this, QString::fromLatin1(ApplicationTitle), TStatusTexts::FileStatus(Document()));
+}
+
 void TTimeCycleForm::PickColour(int swatch)
 {
-    // The dialog offers the colour last confirmed in it, never the swatch's.
+    // The dialog starts on the swatch's own colour, so OK alone changes
+    // nothing.
+    const int slot = TSlotControls::ColourSlot(swatch);
+    const QColor current = SlotControls->Swatch(slot)->colour();
     const TDialogFocusReturn focusReturn(this);
+    QColor chosen;
     if (UsePlatformDialogs()) {
-        const std::optional<QColor> chosen = ChoosePlatformColour(this, ConfirmedColour);
-        if (!chosen)
+        const std::optional<QColor> picked = ChoosePlatformColour(this, current);
+        if (!picked)
             return;
-        ConfirmedColour = *chosen;
+        chosen = *picked;
     } else {
-        ColorDlg.setCurrentColor(ConfirmedColour);
+        ColorDlg.setCurrentColor(current);
         if (ColorDlg.exec() != QDialog::Accepted)
             return;
-        ConfirmedColour = ColorDlg.selectedColor();
+        chosen = ColorDlg.selectedColor();
     }
-    SlotControls->SetValue(TSlotControls::ColourSlot(swatch), ToColourValue(ConfirmedColour));
+    if (chosen.rgb() != current.rgb())
+        SlotControls->SetValue(slot, ToColourValue(chosen));
 }
 
 void TTimeCycleForm::ShowChosen()
@@ -364,11 +360,10 @@ void TTimeCycleForm::ShowChosen()
     // be typed there.
     SlotControls->ShowValues(shown.Values, shown.Delivered);
     SlotControls->SetEnabled(shown.InFull());
-    if (shown.InFull() || !shown.Chosen)
+    if (!Editing.HasFile() || shown.Problem.empty())
         Status->Show(TStatusTexts::FileStatus(Document()));
     else
-        Status->Show(TStatusTexts::RecordProblem(Document(), shown.Chosen->Weather, shown.Chosen->Time,
-                                                 QuorvaneError(shown.Failure)));
+        Status->Show(VisibleBytes(shown.Problem));
 }
 
 void TTimeCycleForm::OpenDayView()

@@ -3,7 +3,6 @@
 #include "applicationtitle.h"
 #include "editorsession.h"
 
-#include <QColor>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QString>
@@ -41,6 +40,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 public:
     void FormShow();
@@ -74,6 +74,14 @@ public:
     // Shows the day view of the weather on show, opening it the first time.
     void OpenDayView();
 
+    // Loads another file as Load does once a file is chosen, asking first
+    // about changes Save would write. Returns whether it loaded.
+    bool OpenFile(const QString &path);
+    // Whether the document's changes may be set aside (closing the window,
+    // loading another file): nothing would be saved, or the user saved or
+    // discarded them.
+    bool MaySetAside();
+
     QFileDialog OpenDialog1;
     QFileDialog SaveDialog1;
     QColorDialog ColorDlg;
@@ -89,6 +97,9 @@ private:
     void BindEvents();
     void BindActions();
     void PickColour(int swatch);
+    // Whether a save may write over the file, after what became of it on disk:
+    // another program's changes want the user's word.
+    bool MayOverwrite(DiskChange change);
     // The lists, the controls and the status bar take the session's record on
     // show.
     void ShowChosen();
@@ -113,5 +124,4 @@ private:
     QString OpenName = QStringLiteral("timecyc.dat");
     QString SaveAsFolder;
     QString SaveAsName = QStringLiteral("timecyc.dat");
-    QColor ConfirmedColour = Qt::black;
 };

@@ -18,9 +18,11 @@
 // codec: colours as three decimal low bytes, every value once, single spaces.
 
 #include "cycledocument.h"
+#include "edithistory.h"
 #include "errors.h"
 #include "fuzzcheck.h"
 #include "recordcodec.h"
+#include "recordedits.h"
 #include "strtools.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -38,7 +40,22 @@ namespace {
 
 constexpr int KnownFields = 52;
 
-bool IsBlank(char c)
+enum class WriteBackResult { NoRecord, Unchanged, Rewritten };
+
+// The window's write-back: the step WriteBackStep builds, applied as the
+// window applies it. NoRecord and Unchanged both build no step; which one it
+// was shows in whether the address has a line.
+WriteBackResult ApplyWriteBack(CycleDocument &doc, int weather, int time, const SlotValues &slots)
+{
+    std::optional<EditStep> step = WriteBackStep(doc, weather, time, slots);
+    if (!step)
+        return doc.FindRecordLine(weather, time) ? WriteBackResult::Unchanged : WriteBackResult::NoRecord;
+    EditHistory history;
+    history.Apply(doc, std::move(*step));
+    return WriteBackResult::Rewritten;
+}
+
+bool IsBlankByte(char c)
 {
     return c == ' ' || c == '\t';
 }
@@ -48,7 +65,7 @@ std::vector<std::string> Words(const std::string &text)
     std::vector<std::string> words;
     std::string word;
     for (const char c : text) {
-        if (IsBlank(c)) {
+        if (IsBlankByte(c)) {
             if (!word.empty())
                 words.push_back(word);
             word.clear();
@@ -134,7 +151,7 @@ void CheckRefused(CycleDocument &doc, const SlotValues &slots, const std::string
     const std::vector<std::string> before = doc.CycleLines;
     bool refused = false;
     try {
-        WriteBackRecord(doc, 0, 1, slots);
+        ApplyWriteBack(doc, 0, 1, slots);
     } catch (const FieldValueError &error) {
         refused = error.Message() == message;
     }
@@ -165,7 +182,7 @@ std::string Value(FuzzedDataProvider &input)
 {
     std::string value;
     for (const char c : input.ConsumeRandomLengthString(8)) {
-        if (!IsBlank(c) && c != '/' && c != '\r' && c != '\n')
+        if (!IsBlankByte(c) && c != '/' && c != '\r' && c != '\n')
             value += c;
     }
     return value.empty() ? "0" : value;
@@ -209,7 +226,7 @@ void CheckSlots(FuzzedDataProvider &input)
         const std::string caption = bad.Caption;
         bool refused = false;
         try {
-            WriteBackRecord(doc, 0, 1, slots);
+            ApplyWriteBack(doc, 0, 1, slots);
         } catch (const FieldValueError &error) {
             refused = true;
             const std::string message = error.what();
@@ -226,7 +243,7 @@ void CheckSlots(FuzzedDataProvider &input)
     }
 
     // An address without a data line changes nothing.
-    FUZZ_CHECK(WriteBackRecord(doc, 0, 2, slots) == WriteBackResult::NoRecord);
+    FUZZ_CHECK(ApplyWriteBack(doc, 0, 2, slots) == WriteBackResult::NoRecord);
     FUZZ_CHECK(doc.CycleLines == before);
 
     // "previous record" holds no text values, so every one the slots give is
@@ -237,7 +254,7 @@ void CheckSlots(FuzzedDataProvider &input)
     }
 
     // "previous record" is no record the slots could give, so it is replaced.
-    FUZZ_CHECK(WriteBackRecord(doc, 0, 1, slots) == WriteBackResult::Rewritten);
+    FUZZ_CHECK(ApplyWriteBack(doc, 0, 1, slots) == WriteBackResult::Rewritten);
     FUZZ_CHECK(doc.CycleLines.size() == 2 && doc.CycleLines[0] == before[0]);
     const std::string line = doc.CycleLines[1];
     FUZZ_CHECK(line == RecordText(written));
@@ -265,9 +282,8 @@ void CheckSlots(FuzzedDataProvider &input)
 
     // Now that the line is what they encode to, neither the slots nor what
     // they read back as rewrite it.
-    FUZZ_CHECK(WriteBackRecord(doc, 0, 1, decoded) == WriteBackResult::Unchanged
-               && doc.CycleLines[1] == line);
-    FUZZ_CHECK(WriteBackRecord(doc, 0, 1, slots) == WriteBackResult::Unchanged && doc.CycleLines[1] == line);
+    FUZZ_CHECK(ApplyWriteBack(doc, 0, 1, decoded) == WriteBackResult::Unchanged && doc.CycleLines[1] == line);
+    FUZZ_CHECK(ApplyWriteBack(doc, 0, 1, slots) == WriteBackResult::Unchanged && doc.CycleLines[1] == line);
 }
 
 void CheckLine(const std::string &line)
@@ -448,7 +464,7 @@ void CheckLayout(FuzzedDataProvider &input)
             else
                 FUZZ_CHECK(Join(Words(std::get<std::string>(decoded[n]))) == ownText[n]);
         }
-        FUZZ_CHECK(WriteBackRecord(doc, 0, 1, decoded) == WriteBackResult::Unchanged);
+        FUZZ_CHECK(ApplyWriteBack(doc, 0, 1, decoded) == WriteBackResult::Unchanged);
         FUZZ_CHECK(doc.CycleLines == before);
     }
 
@@ -500,7 +516,7 @@ void CheckLayout(FuzzedDataProvider &input)
     if (rewritten && !extras.empty() && Words(slotText.back()).size() != 4) {
         bool refused = false;
         try {
-            WriteBackRecord(doc, 0, 1, slots);
+            ApplyWriteBack(doc, 0, 1, slots);
         } catch (const FieldValueError &error) {
             refused = std::string(error.what()).starts_with("Cloud Alpha: ");
         }
@@ -510,7 +526,7 @@ void CheckLayout(FuzzedDataProvider &input)
     }
     if (rewritten)
         expected[static_cast<std::size_t>(index)] = RecordText(slotText) + extras;
-    FUZZ_CHECK(WriteBackRecord(doc, 0, 1, slots)
+    FUZZ_CHECK(ApplyWriteBack(doc, 0, 1, slots)
                == (rewritten ? WriteBackResult::Rewritten : WriteBackResult::Unchanged));
     FUZZ_CHECK(doc.CycleLines == expected);
 }

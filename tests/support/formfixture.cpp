@@ -115,6 +115,20 @@ Answer ErrorBox(const QString &text)
     };
 }
 
+Answer SaveChanges(const QString &path, QMessageBox::StandardButton reply)
+{
+    return [=](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Quorvane"));
+        QCOMPARE(box->text(), QStringLiteral("Save changes to \"%1\"?").arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(box->standardButtons(), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Save));
+        QCOMPARE(box->escapeButton(), box->button(QMessageBox::Cancel));
+        box->button(reply)->click();
+    };
+}
+
 Answer PickColour(const QColor &colour, QColor *offered)
 {
     return [=](QWidget *modal) {

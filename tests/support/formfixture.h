@@ -73,6 +73,9 @@ private:
 Answer Cancel(QString *offered = nullptr);
 // Checks the error box says `text`, in the window's own style, and closes it.
 Answer ErrorBox(const QString &text);
+// Answers the question about unsaved changes to `path` with `reply`, after
+// checking its text, buttons and default as the user meets them.
+Answer SaveChanges(const QString &path, QMessageBox::StandardButton reply);
 // Notes the colour the colour dialog offered and picks `colour`.
 Answer PickColour(const QColor &colour, QColor *offered);
 

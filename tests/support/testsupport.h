@@ -4,8 +4,11 @@
 
 #pragma once
 
+#include "cycledocument.h"
+#include "edithistory.h"
 #include "fileaccess.h"
 #include "recordcodec.h"
+#include "recordedits.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -17,6 +20,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -182,6 +186,19 @@ inline SlotValues ToSlots(const Delivery &d)
     for (qsizetype i = 0; i < d.Slots.size(); ++i)
         record[static_cast<std::size_t>(d.Slots[i])] = d.Values[static_cast<std::size_t>(i)];
     return record;
+}
+
+// The window's write-back of the slots into record (weather, time): the step
+// WriteBackStep builds, applied to the document as the window applies it.
+// Whether the record's line was rewritten.
+inline bool WriteBack(CycleDocument &doc, int weather, int time, const SlotValues &values)
+{
+    std::optional<EditStep> step = WriteBackStep(doc, weather, time, values);
+    if (!step)
+        return false;
+    EditHistory history;
+    history.Apply(doc, std::move(*step));
+    return true;
 }
 
 // Restores the current folder when a test that changed it ends, also on failure.

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QPushButton;
+class QStatusBar;
+class QWidget;
+
+namespace Ui {
+class TTimeCycleForm;
+}
+
+// What the form looks like beyond its Designer description: the icon, the
+// place on screen, the red captions, the lists' entries and the buttons'
+// access keys. Nothing of its behaviour.
+void DressForm(QWidget &form, Ui::TTimeCycleForm &ui);
+
+// A button at the right end of the status bar that opens another window
+// ("&Day"), as narrow as its caption and out of the tab order, which is the
+// form's own.
+QPushButton *AddStatusButton(QStatusBar *bar, const QString &objectName, const QString &caption);
