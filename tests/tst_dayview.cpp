@@ -7,8 +7,10 @@
 #include "colourswatch.h"
 #include "dayview.h"
 #include "recordcodec.h"
+#include "support/testsupport.h"
 
 #include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHelpEvent>
@@ -25,6 +27,16 @@
 enum class Opening { CtrlD, Button, AltD };
 Q_DECLARE_METATYPE(Opening)
 
+// The ways the view edits a value, each ending in one step.
+enum class Edit { Drag, ShiftDrag, Typed, Plus, ShiftPlus, Colour };
+Q_DECLARE_METATYPE(Edit)
+
+// What a case expects a record's line to hold: field (counted from 1) and
+// value.
+using Changes = QList<QPair<int, QString>>;
+using RecordChanges = QMap<int, Changes>;
+Q_DECLARE_METATYPE(RecordChanges)
+
 namespace {
 
 // Rows of SlotTable the cases edit, and their places among the day's colours
@@ -35,6 +47,23 @@ constexpr int SunSizeSlot = 7;
 constexpr int SunSizeSeries = 0;
 constexpr int FarClipSlot = 13;
 constexpr int FogStSlot = 14;
+// Series of the day's numeric lines, and their rows in the chart.
+constexpr int FarClipSeries = 6;
+constexpr int FogStSeries = 7;
+constexpr int FarClipField = 28;
+constexpr int FogStField = 29;
+constexpr int SkyTopField = 10;
+
+int RowOf(int series)
+{
+    return TDayChart::rowOfSeries(series);
+}
+
+QPoint PointOf(const TDayChart *chart, int series, int time)
+{
+    const std::optional<QPointF> point = chart->pointAt(series, time);
+    return point ? point->toPoint() : QPoint(-1, -1);
+}
 
 QString ControlName(int slot)
 {
@@ -71,13 +100,67 @@ private slots:
     void pictureHoldsEachTimesColour();
     void gapSaysWhy();
     void savesPictureAsPng();
+    void editsEndInSavedBytes_data();
+    void editsEndInSavedBytes();
+    void escapeDuringDragPutsItBack();
+    void refusals_data();
+    void refusals();
+    void keysMoveTheCurrentCellAndClose();
+    void opensBesideTheEditor();
+    void plotsShareTheHeight();
+    void contextMenuAppliesCopiesAndPastes();
 
 private:
     // Opens the view by Ctrl+D on the form.
     TDayView *OpenView();
     TDayView *View() const { return Form->findChild<TDayView *>(); }
     void ClickTime(TDayView *view, int time);
+    // Saves in the editor and gives the file's bytes.
+    QByteArray Saved();
+    // The fixture's bytes with the records' fields changed; a changed record
+    // is written with single spaces.
+    QByteArray FixtureWith(const RecordChanges &changes) const;
+    bool ActivateView(TDayView *view);
 };
+
+QByteArray TestDayView::Saved()
+{
+    QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+    if (!Settle())
+        return {};
+    return ReadFile(Fixture);
+}
+
+QByteArray TestDayView::FixtureWith(const RecordChanges &changes) const
+{
+    std::vector<std::string> lines = FixtureLines();
+    for (auto record = changes.cbegin(); record != changes.cend(); ++record) {
+        // The record as the fixture holds it, its odd values included; the
+        // form writes record 0's green 256 as 0.
+        const std::string line =
+            CollapseBlanks(lines.at(static_cast<std::size_t>(LineOf(record.key()))), " ");
+        std::vector<std::string> fields;
+        for (const QByteArray &field : QByteArray::fromStdString(line).trimmed().split(' '))
+            fields.push_back(field.toStdString());
+        if (record.key() == 0)
+            fields = ShownRecord0();
+        for (const auto &[field, value] : record.value())
+            Field(fields, field) = value.toStdString();
+        lines.at(static_cast<std::size_t>(LineOf(record.key()))) = Join(fields, " ");
+    }
+    QByteArray bytes;
+    for (const std::string &line : lines)
+        bytes += QByteArray::fromStdString(line) + "\r\n";
+    return bytes;
+}
+
+// Brings the view to the front, as a click on it does: the offscreen
+// platform activates a window only when asked.
+bool TestDayView::ActivateView(TDayView *view)
+{
+    view->activateWindow();
+    return QTest::qWaitForWindowActive(view, DialogTimeout);
+}
 
 TDayView *TestDayView::OpenView()
 {
@@ -159,7 +242,8 @@ void TestDayView::opensByShortcutAndButton()
     QVERIFY(QTest::qWaitForWindowActive(Form.get(), DialogTimeout));
     auto *weathers = Control<QComboBox>("WComboBox");
     // SUNNY_LA's Midnight (record 8) cannot be shown.
-    Dialogs->Expect(ErrorBox(QStringLiteral("Sky Top of SUNNY_LA / Midnight: 'abc' is not a valid integer value.")));
+    Dialogs->Expect(
+        ErrorBox(QStringLiteral("Sky Top of SUNNY_LA / Midnight: 'abc' is not a valid integer value.")));
     weathers->setFocus();
     QTest::keyClick(weathers, Qt::Key_Down);
     QVERIFY(Settle());
@@ -317,7 +401,17 @@ void TestDayView::pictureHoldsEachTimesColour()
     QTRY_VERIFY_WITH_TIMEOUT(!(picture = QGuiApplication::clipboard()->image()).isNull(), DialogTimeout);
     // The clipboard keeps pixels, not the ratio they were painted at.
     picture.setDevicePixelRatio(view->chart()->devicePixelRatioF());
-    QCOMPARE(picture.size(), view->chart()->size() * view->chart()->devicePixelRatioF());
+    // The chart, and under it a caption line naming the weather and the file.
+    const QSize chartSize = view->chart()->size() * view->chart()->devicePixelRatioF();
+    QCOMPARE(picture.width(), chartSize.width());
+    QVERIFY(picture.height() > chartSize.height());
+    const QColor background = view->palette().color(QPalette::Window);
+    int written = 0;
+    for (int y = chartSize.height(); y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width() / 2; ++x)
+            written += picture.pixelColor(x, y) != background ? 1 : 0;
+    }
+    QVERIFY(written > 50);
 
     const TDayChart *chart = view->chart();
     for (int colour = 0; colour < static_cast<int>(DayModel::ColourSlots().size()); ++colour) {
@@ -345,7 +439,8 @@ void TestDayView::gapSaysWhy()
 {
     QVERIFY(Start(ConfirmFile(Fixture)));
     auto *weathers = Control<QComboBox>("WComboBox");
-    Dialogs->Expect(ErrorBox(QStringLiteral("Sky Top of SUNNY_LA / Midnight: 'abc' is not a valid integer value.")));
+    Dialogs->Expect(
+        ErrorBox(QStringLiteral("Sky Top of SUNNY_LA / Midnight: 'abc' is not a valid integer value.")));
     weathers->setFocus();
     QTest::keyClick(weathers, Qt::Key_Down);
     QVERIFY(Settle());
@@ -383,16 +478,10 @@ void TestDayView::savesPictureAsPng()
     TDayView *view = OpenView();
     QVERIFY(view != nullptr);
     TDayChart *chart = view->chart();
-    QCOMPARE(chart->contextMenuPolicy(), Qt::ActionsContextMenu);
     QStringList entries;
-    QAction *save = nullptr;
-    for (QAction *action : chart->actions()) {
-        entries << action->text();
-        if (action->text().startsWith(QStringLiteral("&Save")))
-            save = action;
-    }
-    QCOMPARE(entries, QStringList({QStringLiteral("&Copy Picture"), QStringLiteral("&Save Picture As...")}));
-    QVERIFY(save != nullptr);
+    QVERIFY(PickFromMenu(chart, QString(), &entries));
+    QCOMPARE(entries, QStringList({QStringLiteral("[Undo]"), QStringLiteral("[Redo]"),
+                                   QStringLiteral("Copy Picture"), QStringLiteral("Save Picture As...")}));
 
     // A bare name gets the suffix.
     QString offered;
@@ -403,19 +492,363 @@ void TestDayView::savesPictureAsPng()
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(edit != nullptr);
         offered = edit->text();
-        dialog->setDirectory(Dir->path());
+        dialog->setDirectory(Dir->filePath(QStringLiteral("pictures")));
         edit->setText(QStringLiteral("my day"));
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    save->trigger();
-    QVERIFY(Settle());
+    QVERIFY(QDir(Dir->path()).mkdir(QStringLiteral("pictures")));
+    QVERIFY(PickFromMenu(chart, QStringLiteral("Save Picture As...")));
     QCOMPARE(offered, QStringLiteral("Day EXTRASUNNY_LA.png"));
-    const QImage written(Dir->filePath(QStringLiteral("my day.png")));
+    const QImage written(Dir->filePath(QStringLiteral("pictures/my day.png")));
     QVERIFY(!written.isNull());
     const QImage shown = view->picture();
     QCOMPARE(written.size(), shown.size());
     QCOMPARE(written.pixelColor(written.width() / 2, written.height() / 3),
              shown.pixelColor(shown.width() / 2, shown.height() / 3));
+
+    // The next save opens in the folder of the last.
+    QString folder;
+    Dialogs->Expect([&folder](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog != nullptr);
+        folder = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    view->savePicture();
+    QVERIFY(Settle());
+    QCOMPARE(folder, QDir(Dir->filePath(QStringLiteral("pictures"))).absolutePath());
+}
+
+void TestDayView::editsEndInSavedBytes_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<RecordChanges>("changes");
+    QTest::addColumn<QString>("step");
+
+    // Far Clip runs 28, 33, ... 63 from Midnight to 10PM: a point dragged to
+    // the height of 10PM's stands at 63.
+    QTest::newRow("drag Far Clip at 7AM")
+        << Edit::Drag << RecordChanges{{3, {{FarClipField, "63"}}}} << "Far Clip at 7AM of EXTRASUNNY_LA";
+    RecordChanges shifted;
+    for (int d = 0; d < 8; ++d)
+        shifted[d] = {{FarClipField, QString::number(5 * d + 28 + 20)}};
+    QTest::newRow("Shift+drag Far Clip")
+        << Edit::ShiftDrag << shifted << "Far Clip moved at every time of EXTRASUNNY_LA";
+    QTest::newRow("typed Far Clip at 6AM") << Edit::Typed << RecordChanges{{2, {{FarClipField, "1234.5"}}}}
+                                           << "Far Clip at 6AM of EXTRASUNNY_LA";
+    QTest::newRow("+ on Fog St at Midday")
+        << Edit::Plus << RecordChanges{{4, {{FogStField, "50"}}}} << "Fog St at Midday of EXTRASUNNY_LA";
+    QTest::newRow("Shift++ on Fog St at Midday")
+        << Edit::ShiftPlus << RecordChanges{{4, {{FogStField, "59"}}}} << "Fog St at Midday of EXTRASUNNY_LA";
+    QTest::newRow("colour of Sky Top at 7PM")
+        << Edit::Colour
+        << RecordChanges{{5, {{SkyTopField, "12"}, {SkyTopField + 1, "200"}, {SkyTopField + 2, "34"}}}}
+        << "Sky Top at 7PM of EXTRASUNNY_LA";
+}
+
+// Each edit in the view is one step named for its value, ends in exactly that
+// line and value of the saved file, and Ctrl+Z in the view takes it back.
+void TestDayView::editsEndInSavedBytes()
+{
+    QFETCH(Edit, edit);
+    QFETCH(RecordChanges, changes);
+    QFETCH(QString, step);
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    TDayView *view = OpenView();
+    QVERIFY(view != nullptr);
+    TDayChart *chart = view->chart();
+
+    switch (edit) {
+    case Edit::Drag:
+    case Edit::ShiftDrag: {
+        const Qt::KeyboardModifiers shift = edit == Edit::ShiftDrag ? Qt::ShiftModifier : Qt::NoModifier;
+        const QPoint from = PointOf(chart, FarClipSeries, 3);
+        const QPoint to(from.x(), PointOf(chart, FarClipSeries, 7).y());
+        QTest::mousePress(chart, Qt::LeftButton, shift, from);
+        QVERIFY(chart->dragging());
+        QTest::mouseMove(chart, QPoint(from.x(), (from.y() + to.y()) / 2));
+        QTest::mouseMove(chart, to);
+        // The point follows the mouse before anything is written.
+        QCOMPARE(*chart->day().Time(3).Numbers.at(FarClipSeries), 63.0);
+        QCOMPARE(*chart->day().Time(0).Numbers.at(FarClipSeries), edit == Edit::ShiftDrag ? 48.0 : 28.0);
+        QCOMPARE(LineOfRecord(3), FixtureLines().at(static_cast<std::size_t>(LineOf(3))));
+        QTest::mouseRelease(chart, Qt::LeftButton, shift, to);
+        QVERIFY(!chart->dragging());
+        break;
+    }
+    case Edit::Typed: {
+        QTest::mouseClick(chart, Qt::LeftButton, {}, PointOf(chart, FarClipSeries, 2));
+        QCOMPARE(chart->currentCell(), (TDayChart::Cell{RowOf(FarClipSeries), 2}));
+        QTest::keyClick(chart, Qt::Key_Return);
+        QLineEdit *editor = chart->editor();
+        QVERIFY(editor != nullptr && editor->isVisible());
+        QCOMPARE(editor->text(), QStringLiteral("38"));
+        QCOMPARE(editor->selectedText(), QStringLiteral("38"));
+        QTest::keyClicks(editor, QStringLiteral("1234.5"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!editor->isVisible());
+        // 6AM is on show: its box in the editor shows the value at once.
+        QCOMPARE(Control<QLineEdit>(ControlName(FarClipSlot).toLatin1().constData())->text(),
+                 QStringLiteral("1234.5"));
+        break;
+    }
+    case Edit::Plus:
+    case Edit::ShiftPlus:
+        QTest::mouseClick(chart, Qt::LeftButton, {}, PointOf(chart, FogStSeries, 4));
+        QCOMPARE(chart->currentCell(), (TDayChart::Cell{RowOf(FogStSeries), 4}));
+        QTest::keyClick(chart, Qt::Key_Plus, edit == Edit::ShiftPlus ? Qt::ShiftModifier : Qt::NoModifier);
+        break;
+    case Edit::Colour: {
+        QTest::mouseClick(chart, Qt::LeftButton, {}, chart->timeBox(SkyTopColour, 5).center());
+        QCOMPARE(chart->currentCell(), (TDayChart::Cell{SkyTopColour, 5}));
+        QColor offered;
+        Dialogs->Expect(PickColour(QColor(12, 200, 34), &offered));
+        QTest::keyClick(chart, Qt::Key_Return);
+        QVERIFY(Settle());
+        QCOMPARE(offered, FixtureColour(5, SkyTopColour));
+        break;
+    }
+    }
+    QVERIFY(Settle());
+
+    // The step, named in the view's menu, and in the file.
+    QStringList offered;
+    QVERIFY(PickFromMenu(chart, QString(), &offered));
+    QVERIFY2(offered.contains(QStringLiteral("Undo ") + step), qPrintable(offered.join(QLatin1Char('|'))));
+    QCOMPARE(Saved(), FixtureWith(changes));
+
+    QVERIFY(ActivateView(view));
+    QTest::keyClick(chart, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(Settle());
+    QCOMPARE(Saved(), FixtureBytes());
+}
+
+void TestDayView::escapeDuringDragPutsItBack()
+{
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    TDayView *view = OpenView();
+    QVERIFY(view != nullptr);
+    TDayChart *chart = view->chart();
+    const QPoint from = PointOf(chart, FarClipSeries, 3);
+    const QPoint to(from.x(), PointOf(chart, FarClipSeries, 7).y());
+    QTest::mousePress(chart, Qt::LeftButton, {}, from);
+    QTest::mouseMove(chart, to);
+    QCOMPARE(*chart->day().Time(3).Numbers.at(FarClipSeries), 63.0);
+    QTest::keyClick(chart, Qt::Key_Escape);
+    QVERIFY(!chart->dragging());
+    QCOMPARE(*chart->day().Time(3).Numbers.at(FarClipSeries), 43.0);
+    QCOMPARE(PointOf(chart, FarClipSeries, 3), from);
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+    QVERIFY(Settle());
+    // The Escape was the drag's: the view stays, and nothing was written.
+    QVERIFY(view->isVisible());
+    QCOMPARE(Saved(), FixtureBytes());
+}
+
+enum class Refusal { Typed, NoRecord, NoRecordNudge, Unreadable };
+Q_DECLARE_METATYPE(Refusal)
+
+void TestDayView::refusals_data()
+{
+    QTest::addColumn<Refusal>("refusal");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("typed value") << Refusal::Typed << "Far Clip: needs a number.";
+    // The file ends after EXTRASUNNY_SMOG_LA's 7AM.
+    QTest::newRow("Enter on a time without a record")
+        << Refusal::NoRecord << "No record EXTRASUNNY_SMOG_LA / 7PM: the file has 20 records.";
+    QTest::newRow("- on a time without a record")
+        << Refusal::NoRecordNudge << "No record EXTRASUNNY_SMOG_LA / 7PM: the file has 20 records.";
+    QTest::newRow("a colour of a record that cannot be read")
+        << Refusal::Unreadable
+        << "Record SUNNY_LA / Midnight could not be read in full: 'abc' is not a valid integer value.";
+}
+
+void TestDayView::refusals()
+{
+    QFETCH(Refusal, refusal);
+    QFETCH(QString, message);
+    std::vector<std::string> lines = FixtureLines();
+    lines.resize(static_cast<std::size_t>(LineOf(19)) + 1);
+    QByteArray bytes;
+    for (const std::string &line : lines)
+        bytes += QByteArray::fromStdString(line) + "\r\n";
+    QVERIFY(WriteFile(Fixture, bytes));
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    if (refusal != Refusal::Typed) {
+        auto *weathers = Control<QComboBox>("WComboBox");
+        Dialogs->Expect(
+            ErrorBox(QStringLiteral("Sky Top of SUNNY_LA / Midnight: 'abc' is not a valid integer value.")));
+        weathers->setFocus();
+        QTest::keyClick(weathers, Qt::Key_Down);
+        QVERIFY(Settle());
+        if (refusal != Refusal::Unreadable)
+            QTest::keyClick(weathers, Qt::Key_Down);
+        QVERIFY(Settle());
+    }
+    TDayView *view = OpenView();
+    QVERIFY(view != nullptr);
+    TDayChart *chart = view->chart();
+
+    Dialogs->Expect(ErrorBox(message));
+    switch (refusal) {
+    case Refusal::Typed:
+        QTest::mouseClick(chart, Qt::LeftButton, {}, PointOf(chart, FarClipSeries, 2));
+        QTest::keyClick(chart, Qt::Key_F2);
+        QVERIFY(chart->editor() != nullptr);
+        QTest::keyClicks(chart->editor(), QStringLiteral("abc"));
+        QTest::keyClick(chart->editor(), Qt::Key_Return);
+        QVERIFY(Settle());
+        // The box stays with what was typed, ready to be typed over.
+        QVERIFY(chart->editor()->isVisible());
+        QCOMPARE(chart->editor()->selectedText(), QStringLiteral("abc"));
+        QTest::keyClick(chart->editor(), Qt::Key_Escape);
+        QVERIFY(!chart->editor()->isVisible());
+        break;
+    case Refusal::NoRecord:
+    case Refusal::NoRecordNudge:
+        // Hatched and without a point, the time still takes the keyboard.
+        QVERIFY(!chart->pointAt(FarClipSeries, 5));
+        chart->setCurrentCell({RowOf(FarClipSeries), 5});
+        QTest::keyClick(chart, refusal == Refusal::NoRecord ? Qt::Key_Return : Qt::Key_Minus);
+        break;
+    case Refusal::Unreadable:
+        chart->setCurrentCell({SkyTopColour, 0});
+        QTest::keyClick(chart, Qt::Key_Return);
+        break;
+    }
+    QVERIFY(Settle());
+    QCOMPARE(Saved(), bytes);
+}
+
+void TestDayView::keysMoveTheCurrentCellAndClose()
+{
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    TDayView *view = OpenView();
+    QVERIFY(view != nullptr);
+    TDayChart *chart = view->chart();
+    QVERIFY(ActivateView(view));
+    // The view takes the keyboard.
+    QCOMPARE(QApplication::focusWidget(), chart);
+    QCOMPARE(chart->currentCell(), (TDayChart::Cell{0, 0}));
+
+    // Right and Left move between times, choosing each in the editor.
+    QTest::keyClick(chart, Qt::Key_Right);
+    QTest::keyClick(chart, Qt::Key_Right);
+    QVERIFY(Settle());
+    QCOMPARE(chart->currentCell(), (TDayChart::Cell{0, 2}));
+    QCOMPARE(Control<QComboBox>("TimeComboBox")->currentIndex(), 2);
+    QCOMPARE(chart->shownTime(), 2);
+    QTest::keyClick(chart, Qt::Key_Left);
+    QCOMPARE(Control<QComboBox>("TimeComboBox")->currentIndex(), 1);
+    // Up and Down go through the rows, colours first, and stop at the ends.
+    QTest::keyClick(chart, Qt::Key_Up);
+    QCOMPARE(chart->currentCell(), (TDayChart::Cell{0, 1}));
+    for (int n = 0; n < TDayChart::rowCount() + 2; ++n)
+        QTest::keyClick(chart, Qt::Key_Down);
+    QCOMPARE(chart->currentCell(), (TDayChart::Cell{TDayChart::rowCount() - 1, 1}));
+    QCOMPARE(TDayChart::seriesOfRow(chart->currentCell().Row),
+             static_cast<int>(DayModel::NumberSeries().size()) - 1);
+
+    QTest::keyClick(chart, Qt::Key_Escape);
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(OpenView(), view);
+    QVERIFY(ActivateView(view));
+    QTest::keyClick(chart, Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(!view->isVisible());
+}
+
+void TestDayView::opensBesideTheEditor()
+{
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    const QRect editor = Form->frameGeometry();
+    TDayView *view = OpenView();
+    QVERIFY(view != nullptr);
+    QCOMPARE(Form->frameGeometry(), editor);
+    const QRect screen = Form->screen()->availableGeometry();
+    const QRect place = view->frameGeometry();
+    QVERIFY(screen.contains(place) || place.size().boundedTo(screen.size()) == screen.size());
+    const bool room = screen.right() - editor.right() >= 600 || editor.left() - screen.left() >= 600
+                      || screen.bottom() - editor.bottom() >= 500;
+    if (room)
+        QVERIFY2(!place.intersects(editor), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                           .arg(place.x())
+                                                           .arg(place.y())
+                                                           .arg(place.width())
+                                                           .arg(place.height())));
+}
+
+void TestDayView::plotsShareTheHeight()
+{
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    TDayView *view = OpenView();
+    QVERIFY(view != nullptr);
+    TDayChart *chart = view->chart();
+    const int cloudAlpha = TDayChart::plotCount() - 1;
+    const auto checkLanes = [chart] {
+        // Cloud Alpha's four lines, each in a lane of its own.
+        for (int series = 12; series < 15; ++series) {
+            QVERIFY(chart->laneRect(series).bottom() < chart->laneRect(series + 1).top());
+            for (int time = 0; time < 8; ++time) {
+                const std::optional<QPointF> point = chart->pointAt(series, time);
+                QVERIFY(point && chart->laneRect(series).contains(point->toPoint()));
+            }
+        }
+    };
+
+    view->resize(1000, 600);
+    QTRY_COMPARE(view->height(), 600);
+    checkLanes();
+    const int track = chart->trackRect(0).height();
+    const int plot = chart->plotRect(0).height();
+    const int clouds = chart->plotRect(cloudAlpha).height();
+
+    view->resize(1000, 1000);
+    QTRY_COMPARE(view->height(), 1000);
+    QCOMPARE(chart->trackRect(0).height(), track);
+    QVERIFY2(chart->plotRect(0).height() > plot, qPrintable(QString::number(chart->plotRect(0).height())));
+    QVERIFY(chart->plotRect(cloudAlpha).height() > clouds);
+    checkLanes();
+    // The whole chart fills the window: no room left under the hours, no
+    // scrolling.
+    QCOMPARE(chart->height(), view->height());
+    QVERIFY(chart->plotRect(cloudAlpha).bottom() > view->height() - 60);
+}
+
+void TestDayView::contextMenuAppliesCopiesAndPastes()
+{
+    QVERIFY(Start(ConfirmFile(Fixture)));
+    TDayView *view = OpenView();
+    QVERIFY(view != nullptr);
+    TDayChart *chart = view->chart();
+
+    // Far Clip's 38 at 6AM to every time.
+    QVERIFY(PickFromMenu(chart, QStringLiteral("Apply to every time of EXTRASUNNY_LA"), nullptr,
+                         PointOf(chart, FarClipSeries, 2)));
+    RecordChanges changes;
+    for (int d = 0; d < 8; ++d)
+        changes[d] = {{FarClipField, QStringLiteral("38")}};
+
+    // Fog St's 49 at Midday copied to 5AM, Sky Top's colour at 7PM to 10PM.
+    QGuiApplication::clipboard()->clear();
+    QVERIFY(PickFromMenu(chart, QStringLiteral("Copy"), nullptr, PointOf(chart, FogStSeries, 4)));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("49"));
+    QVERIFY(PickFromMenu(chart, QStringLiteral("Paste"), nullptr, PointOf(chart, FogStSeries, 1)));
+    changes[1].append({FogStField, QStringLiteral("49")});
+    QVERIFY(PickFromMenu(chart, QStringLiteral("Copy"), nullptr, chart->timeBox(SkyTopColour, 5).center()));
+    const QColor sevenPm = FixtureColour(5, SkyTopColour);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("%1 %2 %3").arg(sevenPm.red()).arg(sevenPm.green()).arg(sevenPm.blue()));
+    QVERIFY(PickFromMenu(chart, QStringLiteral("Paste"), nullptr, chart->timeBox(SkyTopColour, 7).center()));
+    changes[7].append({{SkyTopField, QString::number(sevenPm.red())},
+                       {SkyTopField + 1, QString::number(sevenPm.green())},
+                       {SkyTopField + 2, QString::number(sevenPm.blue())}});
+    QCOMPARE(Saved(), FixtureWith(changes));
+
+    // A paste that is no colour changes nothing and says why.
+    QGuiApplication::clipboard()->setText(QStringLiteral("12 x 4"));
+    Dialogs->Expect(ErrorBox(QStringLiteral("Clipboard's Sky Top: needs whole numbers.")));
+    QVERIFY(PickFromMenu(chart, QStringLiteral("Paste"), nullptr, chart->timeBox(SkyTopColour, 3).center()));
+    QCOMPARE(Saved(), FixtureWith(changes));
 }
 
 QUORVANE_FORM_TEST_MAIN(TestDayView)

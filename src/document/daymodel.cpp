@@ -42,21 +42,6 @@ DayColour FromColourValue(ColourValue colour)
             static_cast<double>((colour >> 16) & 0xFFU)};
 }
 
-// A value the write-back would take as a number, read without regard to the
-// locale (the program's locale may use a decimal comma).
-std::optional<double> ParseNumber(std::string_view word)
-{
-    if (!IsNumber(word))
-        return std::nullopt;
-    if (word.front() == '+')
-        word.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 DayModel::TimeValues FromSlots(const SlotValues &slots)
 {
     DayModel::TimeValues values;
@@ -67,7 +52,8 @@ DayModel::TimeValues FromSlots(const SlotValues &slots)
         const std::vector<std::string_view> words =
             SplitValues(std::get<std::string>(slots[static_cast<std::size_t>(series.Slot)]));
         const auto index = static_cast<std::size_t>(series.Index);
-        values.Numbers.push_back(index < words.size() ? ParseNumber(words[index]) : std::nullopt);
+        values.Numbers.push_back(index < words.size() ? ReadNumber(words[index]) : std::nullopt);
+        values.Texts.emplace_back(index < words.size() ? words[index] : std::string_view());
     }
     return values;
 }
@@ -93,6 +79,19 @@ DayModel::TimeValues Decode(const CycleDocument &doc, int weather, int time)
 }
 
 } // namespace
+
+std::optional<double> ReadNumber(std::string_view value)
+{
+    if (!IsNumber(value))
+        return std::nullopt;
+    if (value.front() == '+')
+        value.remove_prefix(1);
+    double number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
 
 TimeSpan SpanAt(double hour)
 {
@@ -181,4 +180,12 @@ std::optional<DayModel::Range> DayModel::SeriesRange(int series) const
         range->Highest = std::max(range->Highest, *value);
     }
     return range;
+}
+
+void DayModel::SetNumber(int time, int series, double value)
+{
+    std::optional<double> &number =
+        Times.at(static_cast<std::size_t>(time)).Numbers.at(static_cast<std::size_t>(series));
+    if (number)
+        number = value;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CycleDocument;
@@ -36,6 +37,10 @@ TimeSpan SpanAt(double hour);
 // component on its own line.
 DayColour Blend(const DayColour &a, const DayColour &b, double weight);
 
+// A value the write-back takes as a number, read without regard to the locale
+// (the program's may use a decimal comma); empty for anything else.
+std::optional<double> ReadNumber(std::string_view value);
+
 // The day of one weather: the decoded values of its 8 times, for a view that
 // blends them into a day. Built from the document's lines, with the values of
 // one record optionally taken from elsewhere (the controls of the record on
@@ -61,6 +66,7 @@ public:
         std::string Gap;
         std::vector<DayColour> Colours;             // one per colour slot
         std::vector<std::optional<double>> Numbers; // one per series; empty when not a number
+        std::vector<std::string> Texts;             // one per series, as written; empty when absent
     };
 
     DayModel() = default;
@@ -92,6 +98,10 @@ public:
         double Highest;
     };
     [[nodiscard]] std::optional<Range> SeriesRange(int series) const;
+
+    // Shows a value the document does not hold yet (a point being dragged);
+    // only where the time holds a number of the series.
+    void SetNumber(int time, int series, double value);
 
 private:
     int WeatherIndex = -1;

@@ -154,6 +154,20 @@ EditStep PasteWeatherStep(const CycleDocument &doc, int weather, const std::stri
     return step;
 }
 
+SlotValues RecordSlots(const CycleDocument &doc, int weather, int time)
+{
+    RecordLineIndex(doc, weather, time);
+    // A record that cannot be decoded cannot be encoded either; it is refused
+    // in the words the status bar uses for it.
+    try {
+        int undecoded = 0;
+        return DecodeSlots(doc.GetRecordLine(weather, time), undecoded);
+    } catch (const ConversionError &error) {
+        throw EditError("Record " + RecordName(weather, time)
+                        + " could not be read in full: " + error.Message());
+    }
+}
+
 EditStep ApplyToDayStep(const CycleDocument &doc, int weather, int slot, const SlotValue &value)
 {
     std::string caption = SlotName(slot);
@@ -164,16 +178,7 @@ EditStep ApplyToDayStep(const CycleDocument &doc, int weather, int slot, const S
     for (int time = 1; time <= static_cast<int>(TimeTable.size()); ++time) {
         const int index = RecordLineIndex(doc, weather, time);
         const std::string current = doc.GetRecordLine(weather, time);
-        // A record that cannot be decoded cannot be encoded either; it is
-        // refused in the words the status bar uses for it.
-        SlotValues slots;
-        try {
-            int undecoded = 0;
-            slots = DecodeSlots(current, undecoded);
-        } catch (const ConversionError &error) {
-            throw EditError("Record " + RecordName(weather, time)
-                            + " could not be read in full: " + error.Message());
-        }
+        SlotValues slots = RecordSlots(doc, weather, time);
         slots[static_cast<std::size_t>(slot)] = value;
         if (std::optional<std::string> line = RewriteRecordLine(current, slots))
             step.Lines.push_back({index, doc.CycleLines[static_cast<std::size_t>(index)], std::move(*line)});

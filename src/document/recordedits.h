@@ -43,6 +43,10 @@ std::optional<EditStep> WriteBackStep(const CycleDocument &doc, int weather, int
 // The weather's 8 records replaced by the 8 pasted ones ("paste of RAINY_SF").
 EditStep PasteWeatherStep(const CycleDocument &doc, int weather, const std::string &text);
 
+// The record's slots as its line holds them. Throws EditError when the file
+// has no such record ("No record …") or a colour of it is not a number.
+SlotValues RecordSlots(const CycleDocument &doc, int weather, int time);
+
 // One slot set to the value in every record of the weather ("Far Clip for every
 // time of RAINY_SF"); the slots it leaves alone keep their values.
 EditStep ApplyToDayStep(const CycleDocument &doc, int weather, int slot, const SlotValue &value);

@@ -1,5 +1,7 @@
 #include "comparewindow.h"
 
+#include "dayplacement.h"
+
 #include "comparisonmodel.h"
 #include "cyclecomparison.h"
 #include "editorsession.h"
@@ -217,21 +219,9 @@ void TCompareWindow::Compare(CycleDocument other, const QString &otherName)
     Summary->setText(Grid->Summary());
     if (!Placed) {
         Placed = true;
-        // Beside the editor, on whichever side has room, so its lists and
-        // values stay in sight.
-        if (const QWidget *owner = parentWidget(); owner != nullptr && owner->screen() != nullptr) {
-            const QRect room = owner->screen()->availableGeometry();
-            const QRect editor = owner->frameGeometry();
-            const int frame = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-            const int total = width() + 16;
-            int x = editor.right() + 1;
-            if (x + total > room.right() + 1 && editor.left() - total >= room.left())
-                x = editor.left() - total;
-            x = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - total));
-            const int y = std::clamp(editor.top(), room.top(),
-                                     std::max(room.top(), room.bottom() + 1 - height() - frame));
-            move(x, y);
-        }
+        // Beside the editor, never over it, so its lists and values stay in
+        // sight.
+        PlaceBesideParent(this, size(), QSize(480, 400));
     }
     if (const std::optional<CycleComparison::Address> first = Grid->Comparison().NextDifference(-1, 0))
         Select(first->Weather, first->Time);

@@ -317,7 +317,7 @@ void FormTest::CheckShowsRecord(int weather, int time, const std::vector<std::st
     }
 }
 
-bool FormTest::PickFromMenu(QWidget *control, const QString &entry, QStringList *offered)
+bool FormTest::PickFromMenu(QWidget *control, const QString &entry, QStringList *offered, QPoint at)
 {
     bool picked = false;
     QTimer poll;
@@ -347,7 +347,6 @@ bool FormTest::PickFromMenu(QWidget *control, const QString &entry, QStringList 
         picked = true;
     });
     poll.start(10);
-    const QPoint at(4, 4);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, control->mapToGlobal(at));
     QApplication::sendEvent(control, &event);
     return picked && Settle();

@@ -139,8 +139,10 @@ protected:
     bool Settle();
     // Opens the control's context menu as a right click does and picks the
     // entry, noting what the menu offered (entries without their access
-    // letters, disabled ones in brackets); with no entry, only looks.
-    bool PickFromMenu(QWidget *control, const QString &entry, QStringList *offered = nullptr);
+    // letters, disabled ones in brackets); with no entry, only looks. The
+    // click is at `at` in the control.
+    bool PickFromMenu(QWidget *control, const QString &entry, QStringList *offered = nullptr,
+                      QPoint at = QPoint(4, 4));
 
     // The form's control of that name. A missing one fails the test, naming
     // it, and a detached stand-in lets the test end without a crash.

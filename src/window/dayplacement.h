@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// Where a window beside the editor (the day view, the comparison) goes, as frame rectangles in screen
+// coordinates: beside the editor's window, never over it, on the side with
+// the most room for it (right, left, below; in that order when they offer the
+// same), as large as that room allows up to `wanted` and never smaller than
+// `minimum`. Only when no side holds the minimum does it overlap the editor,
+// at the minimum size and where it covers the least of it. The editor never
+// moves; the result always lies within `screen` (when the screen can hold
+// the minimum at all).
+QRect PlaceBeside(const QRect &editor, const QRect &screen, const QSize &wanted, const QSize &minimum);
+
+// Moves and sizes `window`, not yet shown, to PlaceBeside its parent, the
+// editor, whose frame stands in for its own; `wanted` and `minimum` are
+// sizes inside the frame.
+void PlaceBesideParent(QWidget *window, const QSize &wanted, const QSize &minimum);
