@@ -123,7 +123,8 @@ void TestDayModel::slotsComeFromTheTable()
 {
     QCOMPARE(DayModel::ColourSlots().size(), std::size_t{12});
     const auto captionOf = [](int colour) {
-        return QString::fromLatin1(SlotTable[static_cast<std::size_t>(DayModel::ColourSlots()[colour])].Caption);
+        return QString::fromLatin1(
+            SlotTable[static_cast<std::size_t>(DayModel::ColourSlots()[colour])].Caption);
     };
     QCOMPARE(captionOf(SkyTop), QStringLiteral("Sky Top:"));
     QCOMPARE(captionOf(DayModel::SkyTopColour), QStringLiteral("Sky Top:"));

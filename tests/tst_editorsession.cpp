@@ -42,7 +42,8 @@ std::vector<std::string> FixtureLines()
 {
     std::vector<std::string> lines = {"// Quorvane test cycle", ""};
     for (int time = 1; time <= 8; ++time)
-        lines.push_back(time == 1 ? "\t  " + Join(RecordValues(time), "\t") + " " : Join(RecordValues(time), " "));
+        lines.push_back(time == 1 ? "\t  " + Join(RecordValues(time), "\t") + " "
+                                  : Join(RecordValues(time), " "));
     lines.emplace_back("// weather 1");
     for (int time = 1; time <= 8; ++time)
         lines.push_back(Join(RecordValues(10 + time), "  "));
@@ -178,7 +179,8 @@ void TestEditorSession::recordThatCannotBeShown()
         QVERIFY(!Session->CanPasteRecord());
         QVERIFY(!Session->CanApplyToDay());
     }
-    QCOMPARE(Session->OnShow().Problem, std::string("No record EXTRASUNNY_SMOG_LA / 7AM: the file has 19 records"));
+    QCOMPARE(Session->OnShow().Problem,
+             std::string("No record EXTRASUNNY_SMOG_LA / 7AM: the file has 19 records"));
     // The value that stopped it is named, with its record.
     Session->Choose(2, 2);
     QCOMPARE(Session->OnShow().Problem,
@@ -281,8 +283,7 @@ void TestEditorSession::refusedCommandsChangeNothing_data()
         << "far" << int(Choose) << "Far Clip: needs a number";
     QTest::newRow("write-back of a value that is no number")
         << "far" << int(WriteBack) << "Far Clip: needs a number";
-    QTest::newRow("save with a value that is no number")
-        << "far" << int(Save) << "Far Clip: needs a number";
+    QTest::newRow("save with a value that is no number") << "far" << int(Save) << "Far Clip: needs a number";
     // The clipboard is checked before the edit in the controls, so it is
     // refused in its own words and the edit stays where it was.
     QTest::newRow("weather paste of no weather, a good value typed")
@@ -297,7 +298,8 @@ void TestEditorSession::refusedCommandsChangeNothing_data()
     QTest::newRow("apply of a value that is no number")
         << "far" << int(ApplyToDay) << "Far Clip: needs a number";
     QTest::newRow("apply of a value that does not fit in a byte")
-        << QStringLiteral("\u20ac") << int(ApplyToDay) << "Far Clip: holds a character that does not fit in one byte";
+        << QStringLiteral("\u20ac") << int(ApplyToDay)
+        << "Far Clip: holds a character that does not fit in one byte";
 }
 
 void TestEditorSession::refusedCommandsChangeNothing()

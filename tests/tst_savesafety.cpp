@@ -5,8 +5,8 @@
 #include "colourswatch.h"
 #include "support/formfixture.h"
 
-#include <QDateTime>
 #include <QColorDialog>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -255,7 +255,8 @@ void TestSaveSafety::nothingLoadedNothingWritten()
     const QString empty = Dir->filePath(QStringLiteral("empty.dat"));
     QVERIFY(WriteFile(empty, QByteArray()));
     Dialogs->Expect(File(empty));
-    Dialogs->Expect(Box(QStringLiteral("No record EXTRASUNNY_LA / Midnight: the file has 0 records."), QMessageBox::Ok));
+    Dialogs->Expect(
+        Box(QStringLiteral("No record EXTRASUNNY_LA / Midnight: the file has 0 records."), QMessageBox::Ok));
     Click("Button1");
     QVERIFY(Settle());
     const QString copy = Dir->filePath(QStringLiteral("copy.dat"));
@@ -359,9 +360,10 @@ void TestSaveSafety::changedOnDisk()
         QVERIFY(box != nullptr);
         question = box->text();
         QCOMPARE(box->windowTitle(), QStringLiteral("Quorvane"));
-        QCOMPARE(box->text(), Native(Path)
-                                  + QStringLiteral(" was changed by another program since it was loaded or last "
-                                                   "saved. Save over it?"));
+        QCOMPARE(box->text(),
+                 Native(Path)
+                     + QStringLiteral(" was changed by another program since it was loaded or last "
+                                      "saved. Save over it?"));
         QCOMPARE(box->standardButtons(), QMessageBox::Save | QMessageBox::Cancel);
         QCOMPARE(box->button(QMessageBox::Save)->text(), QStringLiteral("&Save"));
         QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
@@ -484,7 +486,8 @@ void TestSaveSafety::saveAsOverTheChangedFileAsks()
     Control<QLineEdit>("Edit7")->setText(QStringLiteral("4321"));
     QVERIFY(WriteStamped(Path, OtherProgramBytes(), LongAgo.addSecs(60)));
     const QString question =
-        Native(Path) + QStringLiteral(" was changed by another program since it was loaded or last saved. Save over it?");
+        Native(Path)
+        + QStringLiteral(" was changed by another program since it was loaded or last saved. Save over it?");
     for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Save}) {
         const ReplaceAnswer replace(QMessageBox::Yes);
         Dialogs->Expect(File(Path));
@@ -499,8 +502,8 @@ void TestSaveSafety::saveAsOverTheChangedFileAsks()
 
 void TestSaveSafety::askBeforeSettingChangesAside_data()
 {
-    QTest::addColumn<bool>("load");        // else the window is closed
-    QTest::addColumn<bool>("edited");      // else nothing is asked
+    QTest::addColumn<bool>("load");          // else the window is closed
+    QTest::addColumn<bool>("edited");        // else nothing is asked
     QTest::addColumn<bool>("changedOnDisk"); // and its question is cancelled
     QTest::addColumn<int>("reply");
 
@@ -544,7 +547,8 @@ void TestSaveSafety::askBeforeSettingChangesAside()
             box->button(QMessageBox::Cancel)->click();
         });
     // Only a save that wrote, or a discard, lets the window go on.
-    const bool goesOn = !edited || answer == QMessageBox::Discard || (answer == QMessageBox::Save && !changedOnDisk);
+    const bool goesOn =
+        !edited || answer == QMessageBox::Discard || (answer == QMessageBox::Save && !changedOnDisk);
     if (load && goesOn)
         Dialogs->Expect(File(other));
     bool closed = false;

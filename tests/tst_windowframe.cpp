@@ -32,7 +32,6 @@ private slots:
     void sizeIsFixed();
     void focusReturnsAfterFileDialog_data();
     void focusReturnsAfterFileDialog();
-
 };
 
 void TestWindowFrame::init()

@@ -268,8 +268,9 @@ void TestWorkflow::decodeFailure_data()
     QTest::newRow("colour not a number")
         << 3 << QStringLiteral("Sky Top of SUNNY_LA / Midnight: 'abc' is not a valid integer value.") << 3
         << QStringLiteral("Sky Top of SUNNY_LA / Midnight: 'abc' is not a valid integer value");
-    QTest::newRow("no such record") << 1 << QStringLiteral("No record SUNNY_LA / Midnight: the file has 8 records.")
-                                    << 0 << QStringLiteral("No record SUNNY_LA / Midnight: the file has 8 records");
+    QTest::newRow("no such record")
+        << 1 << QStringLiteral("No record SUNNY_LA / Midnight: the file has 8 records.") << 0
+        << QStringLiteral("No record SUNNY_LA / Midnight: the file has 8 records");
 }
 
 void TestWorkflow::decodeFailure()

@@ -19,13 +19,14 @@
 
 TCompanions::TCompanions(EditorSession &session, QWidget *editor, QStatusBar *bar, TEditorActions &actions,
                          std::function<void(int time)> chooseTime)
-    : QObject(editor), CompareDialog(editor), Session(session), Editor(editor), ChooseTime(std::move(chooseTime))
+    : QObject(editor), CompareDialog(editor), Session(session), Editor(editor),
+      ChooseTime(std::move(chooseTime))
 {
     SetUpFileDialog(CompareDialog, QFileDialog::AcceptOpen);
     CompareDialog.setWindowTitle(QStringLiteral("Compare With"));
 
-    connect(AddStatusButton(bar, QStringLiteral("CompareButton"), QStringLiteral("Compare")), &QPushButton::clicked,
-            actions.Compare(), &QAction::trigger);
+    connect(AddStatusButton(bar, QStringLiteral("CompareButton"), QStringLiteral("Compare")),
+            &QPushButton::clicked, actions.Compare(), &QAction::trigger);
     connect(AddStatusButton(bar, QStringLiteral("DayButton"), QStringLiteral("&Day")), &QPushButton::clicked,
             actions.DayView(), &QAction::trigger);
     QPushButton *aboutButton = AddStatusButton(bar, QStringLiteral("AboutButton"), QStringLiteral("?"));

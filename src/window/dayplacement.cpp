@@ -94,8 +94,8 @@ void PlaceBesideParent(QWidget *window, const QSize &wanted, const QSize &minimu
     // in for it.
     const QRect outer = editor->frameGeometry();
     const QRect inner = editor->geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
     const QRect place =
         PlaceBeside(outer, screen->availableGeometry(), wanted.grownBy(frame), minimum.grownBy(frame));
     // A window's position is its frame's, its size what lies inside.

@@ -80,7 +80,9 @@ bool AskSaveOverChanged(QWidget *parent, const QString &title, const QString &pa
 {
     QMessageBox box(
         QMessageBox::Warning, title,
-        path + QStringLiteral(" was changed by another program since it was loaded or last saved. Save over it?"),
+        path
+            + QStringLiteral(
+                " was changed by another program since it was loaded or last saved. Save over it?"),
         QMessageBox::Save | QMessageBox::Cancel, parent);
     box.setTextFormat(Qt::PlainText);
     // The window's own Save has Alt+S; so has the answer that saves.

@@ -1,7 +1,7 @@
 #include "formlook.h"
 
-#include "recordcodec.h"
 #include "cycledocument.h"
+#include "recordcodec.h"
 #include "ui_timecycleform.h"
 
 #include <QIcon>

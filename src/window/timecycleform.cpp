@@ -69,8 +69,8 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     Commands->AttachMenus(ui->WComboBox, ui->TimeComboBox, *SlotControls);
     // The day view, the comparison and About open from the right end of the
     // status bar.
-    Companions = new TCompanions(Editing, this, ui->StatusBar, *Commands,
-                                 [this](int time) { ChooseTime(time); });
+    Companions =
+        new TCompanions(Editing, this, ui->StatusBar, *Commands, [this](int time) { ChooseTime(time); });
 
     SetUpFileDialog(OpenDialog1, QFileDialog::AcceptOpen);
     OpenFolder = StartFolder();
@@ -304,7 +304,8 @@ bool TTimeCycleForm::MaySetAside()
 {
     if (!IsModified())
         return true;
-    switch (AskSaveChanges(this, QString::fromLatin1(ApplicationTitle), TStatusTexts::FileStatus(Document()))) {
+    switch (
+        AskSaveChanges(this, QString::fromLatin1(ApplicationTitle), TStatusTexts::FileStatus(Document()))) {
     case UnsavedAnswer::Discard:
         Keeper->Discard();
         return true;
@@ -358,8 +359,8 @@ void TTimeCycleForm::Button3Click()
         return;
     SaveAsFolder = folder;
     Status->Show(TStatusTexts::FileStatus(Document()));
-    const bool own =
-        Editing.SaveAs(fileaccess::PathBytes(*path), [this](DiskChange change) { return MayOverwrite(change); });
+    const bool own = Editing.SaveAs(fileaccess::PathBytes(*path),
+                                    [this](DiskChange change) { return MayOverwrite(change); });
     Remember(fileaccess::PathBytes(*path));
     if (own)
         Status->Show(QStringLiteral("Saved ") + TStatusTexts::FileStatus(Document()));
@@ -380,7 +381,8 @@ bool TTimeCycleForm::MayOverwrite(DiskChange change)
 {
     Status->ShowDiskChange(change);
     return change != DiskChange::Changed
-           || AskSaveOverChanged(this, QString::fromLatin1(ApplicationTitle), TStatusTexts::FileStatus(Document()));
+           || AskSaveOverChanged(this, QString::fromLatin1(ApplicationTitle),
+                                 TStatusTexts::FileStatus(Document()));
 }
 
 void TTimeCycleForm::PickColour(int swatch)
