@@ -2,9 +2,12 @@
 
 #include "bytetext.h"
 #include "editorsession.h"
+#include "errors.h"
 #include "slotcontrols.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -23,6 +26,15 @@ QString Named(const QString &verb, const std::string &step)
     if (step.empty())
         return verb;
     return verb + QLatin1Char(' ') + TextOfBytes(step);
+}
+
+// What the clipboard holds, as the bytes a record line is made of.
+std::string ClipboardBytes()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!FitsInBytes(text))
+        throw EditError("Clipboard: holds a character that does not fit in one byte");
+    return BytesOfText(text);
 }
 
 void ShowMenu(QMenu &menu, QWidget *owner, const QPoint &pos)
@@ -123,6 +135,31 @@ void TEditorActions::AttachMenus(QComboBox *weathers, QComboBox *times, TSlotCon
         if (QLineEdit *edit = controls.Edit(slot))
             edit->installEventFilter(this);
     }
+}
+
+void TEditorActions::BindEdits(TSlotControls &controls,
+                               const std::function<void(const std::function<void()> &)> &run)
+{
+    const auto bind = [this, run](QAction *action, const std::function<void()> &command) {
+        connect(action, &QAction::triggered, this, [run, command] { run(command); });
+    };
+    bind(CopyRecordAction, [this] {
+        if (const std::string text = Session.CopyRecord(); !text.empty())
+            QGuiApplication::clipboard()->setText(TextOfBytes(text));
+    });
+    bind(PasteRecordAction, [this, &controls] {
+        // Into the controls, as if typed.
+        const SlotValues values = Session.PasteRecord(ClipboardBytes());
+        controls.ShowValues(values, static_cast<int>(values.size()));
+    });
+    bind(CopyWeatherAction, [this] {
+        if (const std::string text = Session.CopyWeather(); !text.empty())
+            QGuiApplication::clipboard()->setText(TextOfBytes(text));
+    });
+    bind(PasteWeatherAction, [this] { Session.PasteWeather(ClipboardBytes()); });
+    bind(ApplyToDayAction, [this] { Session.ApplyToDay(ApplyToDayAction->data().toInt()); });
+    bind(UndoAction, [this] { Session.Undo(); });
+    bind(RedoAction, [this] { Session.Redo(); });
 }
 
 void TEditorActions::ShowSlotMenu(TSlotControls &controls, int slot, const QPoint &pos)

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class EditorSession;
 class QAction;
 class QComboBox;
@@ -39,6 +41,10 @@ public:
 
     // The context menus of the two lists and of every slot's control.
     void AttachMenus(QComboBox *weathers, QComboBox *times, TSlotControls &controls);
+    // Binds the edit commands (copy and paste through the clipboard, apply to
+    // every time, undo, redo) to the session; `run` runs each, showing what it
+    // refuses.
+    void BindEdits(TSlotControls &controls, const std::function<void(const std::function<void()> &)> &run);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

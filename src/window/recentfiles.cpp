@@ -1,5 +1,7 @@
 #include "recentfiles.h"
 
+#include <QWidget>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -83,4 +85,19 @@ void FillRecentFilesMenu(QMenu &menu, const QStringList &files,
         action->setEnabled(QFileInfo(file).isFile());
         QObject::connect(action, &QAction::triggered, &menu, [choose, file] { choose(file); });
     }
+}
+
+TRecentFilesMenu::TRecentFilesMenu(QWidget *loadButton) : QObject(loadButton), Button(loadButton)
+{
+    Button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Button, &QWidget::customContextMenuRequested, this, &TRecentFilesMenu::Show);
+}
+
+void TRecentFilesMenu::Show(const QPoint &pos)
+{
+    QString picked;
+    FillRecentFilesMenu(Menu, Files.Files(), [&picked](const QString &path) { picked = path; });
+    Menu.exec(Button->mapToGlobal(pos));
+    if (!picked.isEmpty())
+        emit chosen(picked);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMenu>
+#include <QObject>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -7,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-class QMenu;
+class QWidget;
 
 // The files last loaded or saved, newest first, kept in the user's settings so
 // that the next start offers them too. Each file is there once, however its
@@ -38,3 +40,25 @@ private:
 // Choosing one calls `choose` with its path.
 void FillRecentFilesMenu(QMenu &menu, const QStringList &files,
                          const std::function<void(const QString &)> &choose);
+
+// The recent files as the context menu of the button that loads files. The
+// file chosen is loaded once the menu has closed, not from inside it.
+class TRecentFilesMenu : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TRecentFilesMenu(QWidget *loadButton);
+
+    // A file loaded or saved becomes the newest.
+    void Add(const QString &path) { Files.Add(path); }
+
+signals:
+    void chosen(const QString &path);
+
+private:
+    void Show(const QPoint &pos);
+
+    QWidget *Button;
+    TRecentFiles Files;
+    QMenu Menu;
+};

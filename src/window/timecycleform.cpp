@@ -20,12 +20,10 @@
 #include "ui_timecycleform.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -41,15 +39,6 @@ namespace {
 constexpr Qt::WindowFlags WindowButtons = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
-
-// What the clipboard holds, as the bytes a record line is made of.
-std::string ClipboardBytes()
-{
-    const QString text = QGuiApplication::clipboard()->text();
-    if (!FitsInBytes(text))
-        throw EditError("Clipboard: holds a character that does not fit in one byte");
-    return BytesOfText(text);
-}
 
 } // namespace
 
@@ -88,8 +77,8 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     connect(Keeper, &TRecoveryKeeper::message, this, [this](const QString &text) { Status->Show(text); });
 
     // The files last loaded or saved, from the Load button's context menu.
-    ui->Button1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui->Button1, &QWidget::customContextMenuRequested, this, &TTimeCycleForm::ShowRecentFiles);
+    RecentFiles = new TRecentFilesMenu(ui->Button1);
+    connect(RecentFiles, &TRecentFilesMenu::chosen, this, &TTimeCycleForm::OpenFile);
 
     // A file dropped anywhere on the window loads as Load would load it.
     connect(new TFileDrop(this), &TFileDrop::fileDropped, this,
@@ -154,22 +143,7 @@ void TTimeCycleForm::BindActions()
     bind(Commands->Load(), [this] { Button1Click(); });
     bind(Commands->Save(), [this] { Button2Click(); });
     bind(Commands->SaveAs(), [this] { Button3Click(); });
-    bind(Commands->CopyRecord(), [this] {
-        if (const std::string text = Editing.CopyRecord(); !text.empty())
-            QGuiApplication::clipboard()->setText(TextOfBytes(text));
-    });
-    bind(Commands->PasteRecord(), [this] {
-        const SlotValues values = Editing.PasteRecord(ClipboardBytes());
-        SlotControls->ShowValues(values, static_cast<int>(values.size()));
-    });
-    bind(Commands->CopyWeather(), [this] {
-        if (const std::string text = Editing.CopyWeather(); !text.empty())
-            QGuiApplication::clipboard()->setText(TextOfBytes(text));
-    });
-    bind(Commands->PasteWeather(), [this] { Editing.PasteWeather(ClipboardBytes()); });
-    bind(Commands->ApplyToDay(), [this] { Editing.ApplyToDay(Commands->ApplyToDay()->data().toInt()); });
-    bind(Commands->Undo(), [this] { Editing.Undo(); });
-    bind(Commands->Redo(), [this] { Editing.Redo(); });
+    Commands->BindEdits(*SlotControls, [this](const std::function<void()> &command) { Run(command); });
     connect(Commands->DayView(), &QAction::triggered, Companions, &TCompanions::OpenDayView);
     bind(Commands->Compare(), [this] { Companions->OpenComparison(); });
     connect(Commands->About(), &QAction::triggered, Companions, &TCompanions::ShowAbout);
@@ -282,17 +256,7 @@ void TTimeCycleForm::LoadFile(const QString &path)
 
 void TTimeCycleForm::Remember(const std::string &path)
 {
-    RecentFiles.Add(fileaccess::PathText(path));
-}
-
-void TTimeCycleForm::ShowRecentFiles(const QPoint &pos)
-{
-    QString chosen;
-    FillRecentFilesMenu(RecentMenu, RecentFiles.Files(), [&chosen](const QString &path) { chosen = path; });
-    // Loaded once the menu has closed, not from inside it.
-    RecentMenu.exec(ui->Button1->mapToGlobal(pos));
-    if (!chosen.isEmpty())
-        OpenFile(chosen);
+    RecentFiles->Add(fileaccess::PathText(path));
 }
 
 bool TTimeCycleForm::OpenFile(const QString &path)

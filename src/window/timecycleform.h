@@ -118,7 +118,6 @@ private:
     void LoadFile(const QString &path);
     // A file saved or loaded is the newest of the recent files.
     void Remember(const std::string &path);
-    void ShowRecentFiles(const QPoint &pos);
 
     std::unique_ptr<Ui::TTimeCycleForm> ui;
     EditorSession Editing;
@@ -127,8 +126,7 @@ private:
     std::unique_ptr<TStatusTexts> Status;
     TCompanions *Companions = nullptr;
     TRecoveryKeeper *Keeper = nullptr;
-    TRecentFiles RecentFiles;
-    QMenu RecentMenu;
+    TRecentFilesMenu *RecentFiles = nullptr;
     QString StartFile;
     bool FormShown = false;
     // Counts the records put on show, so that a command can tell whether it
