@@ -728,7 +728,7 @@ void TestDayView::keysMoveTheCurrentCellAndClose()
     TDayChart *chart = view->chart();
     QVERIFY(ActivateView(view));
     // The view takes the keyboard.
-    QCOMPARE(QApplication::focusWidget(), chart);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), chart, DialogTimeout);
     QCOMPARE(chart->currentCell(), (TDayChart::Cell{0, 0}));
 
     // Right and Left move between times, choosing each in the editor.

@@ -14,27 +14,6 @@ namespace {
 
 constexpr int FewestValues = 48;
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::vector<std::string_view> Values(std::string_view text)
-{
-    std::vector<std::string_view> values;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && IsBlank(text[i]))
-            ++i;
-        const std::size_t start = i;
-        while (i < text.size() && !IsBlank(text[i]))
-            ++i;
-        if (i > start)
-            values.push_back(text.substr(start, i - start));
-    }
-    return values;
-}
-
 // from_chars, unlike strtod, ignores the locale (Qt sets the user's on Unix,
 // where a decimal comma would make "0.5" stop at the point) but takes no '+'.
 std::optional<double> NumberOf(std::string_view value)
@@ -51,13 +30,6 @@ std::optional<double> NumberOf(std::string_view value)
     return number;
 }
 
-std::string SlotName(int slot)
-{
-    std::string caption = SlotTable.at(static_cast<std::size_t>(slot)).Caption;
-    if (!caption.empty() && caption.back() == ':')
-        caption.pop_back();
-    return caption;
-}
 
 std::size_t CellIndex(int weather, int time)
 {
@@ -119,7 +91,7 @@ ComparedRecord ReadComparedRecord(const CycleDocument &doc, int weather, int tim
         }
         return read;
     }
-    const std::string unread = "Record " + RecordName(weather, time) + " could not be read in full: ";
+    const std::string unread = UnreadRecordText(weather, time, "");
     // Colours come last but one; a shorter record would only fail on an
     // empty component, which tells the user nothing.
     // GetRecordLine leaves single spaces between values and none around them.
@@ -159,8 +131,8 @@ RecordComparison CompareRecords(const SlotValues &mine, const SlotValues &other)
             for (const int shift : {0, 8, 16})
                 differing += ((a >> shift) & 0xFFU) != ((b >> shift) & 0xFFU) ? 1 : 0;
         } else {
-            const std::vector<std::string_view> a = Values(std::get<std::string>(mine[row]));
-            const std::vector<std::string_view> b = Values(std::get<std::string>(other[row]));
+            const std::vector<std::string_view> a = SplitValues(std::get<std::string>(mine[row]));
+            const std::vector<std::string_view> b = SplitValues(std::get<std::string>(other[row]));
             for (std::size_t n = 0; n < std::max(a.size(), b.size()); ++n)
                 differing += n < a.size() && n < b.size() && SameValue(a[n], b[n]) ? 0 : 1;
         }
@@ -248,7 +220,7 @@ EditStep TakeRecordStep(const CycleDocument &mine, const CycleDocument &other, c
 EditStep TakeSlotStep(const CycleDocument &mine, const CycleDocument &other, const std::string &otherName,
                       int weather, int time, int slot)
 {
-    EditStep step{"take of " + RecordName(weather, time) + ' ' + SlotName(slot) + " from " + otherName,
+    EditStep step{"take of " + RecordName(weather, time) + ' ' + SlotCaption(slot) + " from " + otherName,
                   weather,
                   time,
                   {}};

@@ -49,14 +49,6 @@ const RecordSlot &SlotOf(int slot)
     return SlotTable.at(static_cast<std::size_t>(slot));
 }
 
-// The caption without the colon the form's labels carry.
-std::string Caption(int slot)
-{
-    std::string caption = SlotOf(slot).Caption;
-    if (!caption.empty() && caption.back() == ':')
-        caption.pop_back();
-    return caption;
-}
 
 std::string WeatherName(int weather)
 {
@@ -112,7 +104,7 @@ void PutValue(SlotValues &slots, const DayModel::Series &series, const std::stri
     const auto index = static_cast<std::size_t>(series.Index);
     if (index >= words.size())
         throw EditError("No " + SeriesName(series) + " in record " + RecordName(weather, time) + ": it holds "
-                        + std::to_string(words.size()) + " " + Caption(series.Slot) + " values");
+                        + std::to_string(words.size()) + " " + SlotCaption(series.Slot) + " values");
     const std::vector<std::string> value = Words(text);
     if (value.size() != 1)
         throw FieldValueError(SeriesName(series) + ": needs exactly one value", series.Slot);
@@ -124,7 +116,7 @@ void PutValue(SlotValues &slots, const DayModel::Series &series, const std::stri
 
 std::string SeriesName(const DayModel::Series &series)
 {
-    std::string name = Caption(series.Slot);
+    std::string name = SlotCaption(series.Slot);
     if (IsGroup(series))
         name += ' ' + std::to_string(series.Index + 1);
     return name;
@@ -134,7 +126,7 @@ EditStep SetColourStep(const CycleDocument &doc, int weather, int time, int slot
 {
     SlotValues slots = RecordSlots(doc, weather, time);
     slots.at(static_cast<std::size_t>(slot)) = colour & 0xFFFFFFU;
-    return RecordStep(doc, weather, time, slots, ValueName(Caption(slot), weather, time));
+    return RecordStep(doc, weather, time, slots, ValueName(SlotCaption(slot), weather, time));
 }
 
 EditStep SetNumberStep(const CycleDocument &doc, int weather, int time, const DayModel::Series &series,
@@ -222,7 +214,7 @@ std::string NudgedValue(std::string_view value, int units)
 ColourValue ColourFromText(const std::string &text, int slot)
 {
     const std::vector<std::string> words = Words(text);
-    const std::string where = "Clipboard's " + Caption(slot);
+    const std::string where = "Clipboard's " + SlotCaption(slot);
     if (words.size() != 3)
         throw EditError(where + ": needs three whole numbers, not " + std::to_string(words.size())
                         + " values");

@@ -311,10 +311,7 @@ void EditorSession::ShowChosen()
         if (!Doc.FindRecordLine(weather, time)) {
             Shown.Problem = NoRecordText(Doc.RecordCount(), RecordName(weather, time));
         } else {
-            std::string caption = SlotTable.at(static_cast<std::size_t>(Shown.Delivered)).Caption;
-            if (!caption.empty() && caption.back() == ':')
-                caption.pop_back();
-            Shown.Problem = caption + " of " + RecordName(weather, time) + ": " + error.Message();
+            Shown.Problem = SlotCaption(Shown.Delivered) + " of " + RecordName(weather, time) + ": " + error.Message();
         }
     }
     Controls = Shown.Values;

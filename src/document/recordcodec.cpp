@@ -36,6 +36,14 @@ const std::array<RecordSlot, 25> SlotTable = {{
     {"Edit13", "Cloud Alpha:", SlotKind::TextGroup, 49, 4},
 }};
 
+std::string SlotCaption(int slot)
+{
+    std::string caption = SlotTable.at(static_cast<std::size_t>(slot)).Caption;
+    if (!caption.empty() && caption.back() == ':')
+        caption.pop_back();
+    return caption;
+}
+
 namespace {
 
 // A value that would read back as something else: a blank splits it, a slash

@@ -23,6 +23,9 @@ struct RecordSlot {
 
 extern const std::array<RecordSlot, 25> SlotTable;
 
+// A slot's caption as a name ("Far Clip"), without the colon its label carries.
+std::string SlotCaption(int slot);
+
 // ColourValue for colour slots, the text for the others.
 using SlotValue = std::variant<ColourValue, std::string>;
 using SlotValues = std::array<SlotValue, 25>;

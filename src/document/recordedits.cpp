@@ -91,6 +91,11 @@ std::pair<SlotValues, std::optional<std::string>> PastedRecord(const std::string
 
 } // namespace
 
+std::string UnreadRecordText(int weather, int time, const std::string &why)
+{
+    return "Record " + RecordName(weather, time) + " could not be read in full: " + why;
+}
+
 std::string RecordText(const CycleDocument &doc, int weather, int time)
 {
     RecordLineIndex(doc, weather, time);
@@ -170,9 +175,7 @@ SlotValues RecordSlots(const CycleDocument &doc, int weather, int time)
 
 EditStep ApplyToDayStep(const CycleDocument &doc, int weather, int slot, const SlotValue &value)
 {
-    std::string caption = SlotName(slot);
-    if (!caption.empty() && caption.back() == ':')
-        caption.pop_back();
+    const std::string caption = SlotCaption(slot);
     EditStep step{
         caption + " for every time of " + WeatherTable.at(static_cast<std::size_t>(weather)), weather, 0, {}};
     for (int time = 1; time <= static_cast<int>(TimeTable.size()); ++time) {

@@ -52,3 +52,7 @@ SlotValues RecordSlots(const CycleDocument &doc, int weather, int time);
 EditStep ApplyToDayStep(const CycleDocument &doc, int weather, int slot, const SlotValue &value);
 
 // RecordName, "RAINY_SF / 7PM", comes with the file's rules (cyclerules.h).
+
+// Why a record cannot be edited as a whole: "Record RAINY_SF / 7PM could not
+// be read in full: " and the decoder's message.
+std::string UnreadRecordText(int weather, int time, const std::string &why);

@@ -10,7 +10,7 @@
 #include "recordcodec.h"
 #include "recordedits.h"
 #include "slotcontrols.h"
-#include "timecycleform.h"
+#include "applicationtitle.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -40,18 +40,7 @@ using State = RecordComparison::State;
 
 const QColor Marked(255, 196, 120);
 
-QString Latin1(const std::string &bytes)
-{
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
-QString Caption(int slot)
-{
-    QString caption = QString::fromLatin1(SlotTable.at(static_cast<std::size_t>(slot)).Caption);
-    if (caption.endsWith(QLatin1Char(':')))
-        caption.chop(1);
-    return caption;
-}
 
 QIcon Swatch(ColourValue colour)
 {
@@ -65,7 +54,7 @@ void ShowValue(QTreeWidgetItem *item, int column, const SlotValue &value)
 {
     if (const auto *colour = std::get_if<ColourValue>(&value)) {
         item->setIcon(column, Swatch(*colour));
-        item->setText(column, Latin1(ColorToRgbText(*colour)));
+        item->setText(column, TextOfBytes(ColorToRgbText(*colour)));
     } else {
         item->setText(column, VisibleBytes(std::get<std::string>(value)).simplified());
     }
@@ -110,7 +99,7 @@ TCompareWindow::TCompareWindow(EditorSession &session, QWidget *parent)
     Pair->setSelectionMode(QAbstractItemView::SingleSelection);
     Pair->setContextMenuPolicy(Qt::CustomContextMenu);
     for (int slot = 0; slot < static_cast<int>(SlotTable.size()); ++slot) {
-        auto *item = new QTreeWidgetItem(Pair, {Caption(slot)});
+        auto *item = new QTreeWidgetItem(Pair, {TextOfBytes(SlotCaption(slot))});
         item->setData(0, Qt::UserRole, slot);
     }
 
@@ -374,9 +363,9 @@ void TCompareWindow::UpdateActions()
     PreviousAction->setEnabled(any);
     UndoAction->setEnabled(Session.CanUndo());
     RedoAction->setEnabled(Session.CanRedo());
-    UndoAction->setText(Session.CanUndo() ? QStringLiteral("&Undo ") + Latin1(Session.UndoName())
+    UndoAction->setText(Session.CanUndo() ? QStringLiteral("&Undo ") + TextOfBytes(Session.UndoName())
                                           : QStringLiteral("&Undo"));
-    RedoAction->setText(Session.CanRedo() ? QStringLiteral("Re&do ") + Latin1(Session.RedoName())
+    RedoAction->setText(Session.CanRedo() ? QStringLiteral("Re&do ") + TextOfBytes(Session.RedoName())
                                           : QStringLiteral("Re&do"));
 }
 
@@ -481,7 +470,7 @@ void TCompareWindow::GridMenu(const QPoint &pos)
     const int time = selected.second;
     QMenu menu(this);
     if (weather >= 0) {
-        TakeRecordAction->setText(QStringLiteral("Take ") + Latin1(RecordName(weather, time)));
+        TakeRecordAction->setText(QStringLiteral("Take ") + TextOfBytes(RecordName(weather, time)));
         TakeWeatherAction->setText(QStringLiteral("Take Weather ")
                                    + QString::fromLatin1(WeatherTable.at(static_cast<std::size_t>(weather))));
     }

@@ -16,18 +16,7 @@ namespace {
 
 using State = RecordComparison::State;
 
-QString Latin1(const std::string &bytes)
-{
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
-QString Caption(int slot)
-{
-    QString caption = QString::fromLatin1(SlotTable.at(static_cast<std::size_t>(slot)).Caption);
-    if (caption.endsWith(QLatin1Char(':')))
-        caption.chop(1);
-    return caption;
-}
 
 } // namespace
 
@@ -77,7 +66,7 @@ QString TComparisonModel::Summary() const
 QString TComparisonModel::Describe(int weather, int time) const
 {
     const RecordComparison &cell = Result.At(weather, time);
-    const QString record = Latin1(RecordName(weather, time));
+    const QString record = TextOfBytes(RecordName(weather, time));
     switch (cell.Kind) {
     case State::Same:
         return QStringLiteral("%1: the same numbers").arg(record);
@@ -85,7 +74,7 @@ QString TComparisonModel::Describe(int weather, int time) const
         QStringList names;
         for (int slot = 0; slot < static_cast<int>(SlotTable.size()); ++slot) {
             if (cell.DifferingSlots[static_cast<std::size_t>(slot)])
-                names << Caption(slot);
+                names << TextOfBytes(SlotCaption(slot));
         }
         return QStringLiteral("%1: %2 %3 differ%4 (%5)")
             .arg(record)

@@ -27,14 +27,6 @@ QString TimeName(int time)
     return QString::fromLatin1(TimeTable.at(static_cast<std::size_t>(time)));
 }
 
-// The caption without the colon the form's labels carry.
-QString Caption(int row)
-{
-    QString caption = QString::fromLatin1(SlotTable.at(static_cast<std::size_t>(row)).Caption);
-    if (caption.endsWith(QLatin1Char(':')))
-        caption.chop(1);
-    return caption;
-}
 
 // The sky is drawn from the sky's two colours, the form's Panel4 and Panel5.
 const int SkyTop = DayModel::SkyTopColour;
@@ -228,7 +220,7 @@ void TDayChart::UpdateMetrics()
     M.Margin = std::max(6, line / 2 + 2);
     int caption = 0;
     for (int row = 0; row < static_cast<int>(SlotTable.size()); ++row)
-        caption = std::max(caption, fm.horizontalAdvance(Caption(row)));
+        caption = std::max(caption, fm.horizontalAdvance(TextOfBytes(SlotCaption(row))));
     // Room for a plot's lowest and highest value beside its caption.
     const int value = fm.horizontalAdvance(QStringLiteral("-0000.00"));
     M.TrackHeight = line + 4;
@@ -529,7 +521,7 @@ void TDayChart::PaintPlot(QPainter &painter, int plot) const
     // its lowest at the bottom right, and with more than one line, the
     // line's number in its colour.
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(M.Margin, rect.top() + 2 + fm.ascent(), Caption(shape.Slot));
+    painter.drawText(M.Margin, rect.top() + 2 + fm.ascent(), TextOfBytes(SlotCaption(shape.Slot)));
     const int valueRight = M.LabelWidth - M.TrackHeight / 2 - 4;
     for (int n = 0; n < count; ++n) {
         const int series = shape.Series[static_cast<std::size_t>(n)];
@@ -737,7 +729,7 @@ void TDayChart::PaintTrack(QPainter &painter, int colour, qreal pixelRatio) cons
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(QRect(M.Margin, rect.top(), M.LabelWidth, rect.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
-                     Caption(DayModel::ColourSlots()[static_cast<std::size_t>(colour)]));
+                     TextOfBytes(SlotCaption(DayModel::ColourSlots()[static_cast<std::size_t>(colour)])));
     if (rect.width() <= 0)
         return;
     if (HasGap())
@@ -818,7 +810,7 @@ QString TDayChart::ToolTipAt(QPoint point) const
         const QRect track = trackRect(colour);
         if (point.y() < track.top() || point.y() > track.bottom())
             continue;
-        const QString caption = Caption(DayModel::ColourSlots()[static_cast<std::size_t>(colour)]);
+        const QString caption = TextOfBytes(SlotCaption(DayModel::ColourSlots()[static_cast<std::size_t>(colour)]));
         for (int time = 0; time < static_cast<int>(TimeHours.size()); ++time) {
             if (!timeBox(colour, time).adjusted(-1, -1, 1, 1).contains(point))
                 continue;
@@ -840,7 +832,7 @@ QString TDayChart::ToolTipAt(QPoint point) const
         if (point.y() < rect.top() || point.y() > rect.bottom())
             continue;
         const Plot &shape = Plots().at(static_cast<std::size_t>(plot));
-        QString caption = Caption(shape.Slot);
+        QString caption = TextOfBytes(SlotCaption(shape.Slot));
         const std::optional<int> time = timeAt(point);
         if (inHours && time) {
             const DayModel::TimeValues &values = Day.Time(*time);

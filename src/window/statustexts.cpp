@@ -65,17 +65,3 @@ QString TStatusTexts::FileStatus(const CycleDocument &doc)
     const QString name = fileaccess::PathText(doc.CycleFileName);
     return QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath());
 }
-
-QString TStatusTexts::RecordProblem(const CycleDocument &doc, int weather, int time,
-                                    const std::exception &error)
-{
-    if (doc.CycleFileName.empty())
-        return FileStatus(doc);
-    if (weather < 0 || time < 1)
-        return QStringLiteral("No record: choose a weather and a time of day");
-    const std::string record = RecordName(weather, time);
-    if (!doc.FindRecordLine(weather, time))
-        return TextOfBytes(NoRecordText(doc.RecordCount(), record));
-    return QStringLiteral("Record %1 could not be read in full: %2")
-        .arg(TextOfBytes(record), VisibleBytes(MessageOf(error)));
-}

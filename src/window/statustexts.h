@@ -26,10 +26,6 @@ public:
 
     // The full path of the document's file, or that none is loaded.
     [[nodiscard]] static QString FileStatus(const CycleDocument &doc);
-    // Why the record at `weather` and `time` (from 1) is not on show: the
-    // failure that stopped it.
-    [[nodiscard]] static QString RecordProblem(const CycleDocument &doc, int weather, int time,
-                                               const std::exception &error);
 
 private:
     TElidedLabel *Text;
