@@ -78,11 +78,11 @@ void BM_DayFromControls(benchmark::State &state)
 void BM_PaintDay(benchmark::State &state)
 {
     TDayChart chart;
-    chart.setDay(DayModel(Sample(), Weather));
-    chart.setShownTime(Time - 1);
+    chart.SetDay(DayModel(Sample(), Weather));
+    chart.SetShownTime(Time - 1);
     chart.resize(chart.sizeHint());
     for (auto _ : state) {
-        QImage picture = chart.picture(1.0);
+        QImage picture = chart.Picture(1.0);
         benchmark::DoNotOptimize(picture);
     }
 }
@@ -105,8 +105,8 @@ protected:
 struct ShownChart {
     ShownChart()
     {
-        Chart.setDay(DayModel(Sample(), Weather));
-        Chart.setShownTime(Time - 1);
+        Chart.SetDay(DayModel(Sample(), Weather));
+        Chart.SetShownTime(Time - 1);
         Chart.resize(1920, 1080);
         Chart.show();
         QCoreApplication::processEvents();
@@ -129,7 +129,7 @@ void BM_DragStep(benchmark::State &state)
 {
     ShownChart shown;
     constexpr int FarClip = 6;
-    const QPointF point = *shown.Chart.pointAt(FarClip, Time - 1);
+    const QPointF point = *shown.Chart.PointAt(FarClip, Time - 1);
     shown.Send(QEvent::MouseButtonPress, point, Qt::LeftButton);
     int step = 0;
     for (auto _ : state) {

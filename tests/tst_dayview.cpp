@@ -56,12 +56,12 @@ constexpr int SkyTopField = 10;
 
 int RowOf(int series)
 {
-    return TDayChart::rowOfSeries(series);
+    return TDayChart::RowOfSeries(series);
 }
 
 QPoint PointOf(const TDayChart *chart, int series, int time)
 {
-    const std::optional<QPointF> point = chart->pointAt(series, time);
+    const std::optional<QPointF> point = chart->PointAt(series, time);
     return point ? point->toPoint() : QPoint(-1, -1);
 }
 
@@ -181,9 +181,9 @@ TDayView *TestDayView::OpenView()
 // boxes: the column counts, not only the mark.
 void TestDayView::ClickTime(TDayView *view, int time)
 {
-    TDayChart *chart = view->chart();
-    const QRect track = chart->trackRect(5);
-    const auto x = static_cast<int>(chart->hourX(TimeHours.at(static_cast<std::size_t>(time)) + 0.3));
+    TDayChart *chart = view->Chart();
+    const QRect track = chart->TrackRect(5);
+    const auto x = static_cast<int>(chart->HourX(TimeHours.at(static_cast<std::size_t>(time)) + 0.3));
     QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(x, track.center().y()));
 }
 
@@ -235,7 +235,7 @@ void TestDayView::opensByShortcutAndButton()
     QCOMPARE(view->parentWidget(), Form.get());
     QVERIFY(!view->isModal());
     QCOMPARE(view->windowTitle(), QStringLiteral("Day: EXTRASUNNY_LA - Quorvane"));
-    QCOMPARE(view->chart()->shownTime(), 0);
+    QCOMPARE(view->Chart()->ShownTime(), 0);
 
     // It follows the weather chosen in the form.
     Form->activateWindow();
@@ -249,8 +249,8 @@ void TestDayView::opensByShortcutAndButton()
     QVERIFY(Settle());
     QCOMPARE(weathers->currentIndex(), 1);
     QCOMPARE(view->windowTitle(), QStringLiteral("Day: SUNNY_LA - Quorvane"));
-    QCOMPARE(view->chart()->day().Weather(), 1);
-    QCOMPARE(view->chart()->day().Time(1).Colours.at(SkyTopColour).R, FixtureColour(9, SkyTopColour).red());
+    QCOMPARE(view->Chart()->Day().Weather(), 1);
+    QCOMPARE(view->Chart()->Day().Time(1).Colours.at(SkyTopColour).R, FixtureColour(9, SkyTopColour).red());
 
     // Opening it again shows the same window.
     view->close();
@@ -268,13 +268,13 @@ void TestDayView::followsTypedValueAndPickedColour()
     auto *sunSize = Control<QLineEdit>(ControlName(SunSizeSlot).toLatin1().constData());
     sunSize->selectAll();
     QTest::keyClicks(sunSize, QStringLiteral("7.25"));
-    const std::optional<double> typed = view->chart()->day().Time(0).Numbers.at(SunSizeSeries);
+    const std::optional<double> typed = view->Chart()->Day().Time(0).Numbers.at(SunSizeSeries);
     QVERIFY(typed);
     QCOMPARE(*typed, 7.25);
-    QVERIFY(view->chart()->day().SeriesRange(SunSizeSeries)->Highest >= 7.25);
+    QVERIFY(view->Chart()->Day().SeriesRange(SunSizeSeries)->Highest >= 7.25);
     // Half-typed, it is no number yet: the point is left out.
     QTest::keyClick(sunSize, Qt::Key_E);
-    QVERIFY(!view->chart()->day().Time(0).Numbers.at(SunSizeSeries));
+    QVERIFY(!view->Chart()->Day().Time(0).Numbers.at(SunSizeSeries));
     QTest::keyClick(sunSize, Qt::Key_Backspace);
 
     const QColor picked(12, 200, 34);
@@ -282,12 +282,12 @@ void TestDayView::followsTypedValueAndPickedColour()
     Dialogs->Expect(PickColour(picked, &offered));
     QTest::mouseClick(Control<TColourSwatch>(ControlName(SkyTopSlot).toLatin1().constData()), Qt::LeftButton);
     QVERIFY(Settle());
-    const DayColour shown = view->chart()->day().Time(0).Colours.at(SkyTopColour);
+    const DayColour shown = view->Chart()->Day().Time(0).Colours.at(SkyTopColour);
     QCOMPARE(QColor(int(shown.R), int(shown.G), int(shown.B)), picked);
     // And on screen, in its box and at the Midnight end of the sky.
-    const QImage picture = view->picture();
-    QCOMPARE(PixelAt(picture, view->chart()->timeBox(SkyTopColour, 0).center()), picked);
-    const QRect sky = view->chart()->skyRect();
+    const QImage picture = view->Picture();
+    QCOMPARE(PixelAt(picture, view->Chart()->TimeBox(SkyTopColour, 0).center()), picked);
+    const QRect sky = view->Chart()->SkyRect();
     // Just inside the border the sky has moved no more than three pixels'
     // worth towards Sky Bottom, whatever the pixel ratio.
     const QColor skyTop = PixelAt(picture, QPointF(sky.left() + 1.5, sky.top() + 1.5));
@@ -313,13 +313,13 @@ void TestDayView::followsWholeDayEditsAndUndo()
                                       [](const DayModel::Series &line) { return line.Slot == FarClipSlot; });
     QVERIFY(farClip != series.cend());
     const auto farClipSeries = static_cast<std::size_t>(farClip - series.cbegin());
-    const std::optional<double> before = view->chart()->day().Time(7).Numbers.at(farClipSeries);
+    const std::optional<double> before = view->Chart()->Day().Time(7).Numbers.at(farClipSeries);
 
     auto *farClipEdit = Control<QLineEdit>(ControlName(FarClipSlot).toLatin1().constData());
     farClipEdit->setText(QStringLiteral("4321"));
     QVERIFY(PickFromMenu(farClipEdit, QStringLiteral("Apply to every time of EXTRASUNNY_LA")));
     for (int time = 0; time < 8; ++time) {
-        const std::optional<double> value = view->chart()->day().Time(time).Numbers.at(farClipSeries);
+        const std::optional<double> value = view->Chart()->Day().Time(time).Numbers.at(farClipSeries);
         QVERIFY2(value && *value == 4321.0, qPrintable(QString::number(time)));
     }
 
@@ -330,7 +330,7 @@ void TestDayView::followsWholeDayEditsAndUndo()
     times->setFocus();
     QTest::keyClick(times, Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(Settle());
-    QCOMPARE(view->chart()->day().Time(7).Numbers.at(farClipSeries), before);
+    QCOMPARE(view->Chart()->Day().Time(7).Numbers.at(farClipSeries), before);
 }
 
 void TestDayView::clickSelectsTimeAfterWriteBack_data()
@@ -355,7 +355,7 @@ void TestDayView::clickSelectsTimeAfterWriteBack()
     QVERIFY(Settle());
     QCOMPARE(Control<QComboBox>("TimeComboBox")->currentIndex(), time);
     CheckShowsRecord(0, time + 1, RecordFields(time));
-    QCOMPARE(view->chart()->shownTime(), time);
+    QCOMPARE(view->Chart()->ShownTime(), time);
     // The record left was written back first, with the typed value.
     std::vector<std::string> written = ShownRecord0();
     written.at(21) = "9.5";
@@ -363,7 +363,7 @@ void TestDayView::clickSelectsTimeAfterWriteBack()
     for (const std::string &field : written)
         line += (line.empty() ? "" : " ") + field;
     QCOMPARE(QString::fromStdString(LineOfRecord(0)), QString::fromStdString(line));
-    QCOMPARE(*view->chart()->day().Time(0).Numbers.at(SunSizeSeries), 9.5);
+    QCOMPARE(*view->Chart()->Day().Time(0).Numbers.at(SunSizeSeries), 9.5);
 }
 
 void TestDayView::refusedWriteBackKeepsTime()
@@ -380,7 +380,7 @@ void TestDayView::refusedWriteBackKeepsTime()
     ClickTime(view, 4);
     QVERIFY(Settle());
     QCOMPARE(Control<QComboBox>("TimeComboBox")->currentIndex(), 0);
-    QCOMPARE(view->chart()->shownTime(), 0);
+    QCOMPARE(view->Chart()->ShownTime(), 0);
     QCOMPARE(LineOfRecord(0), before);
     QCOMPARE(fogSt->text(), QStringLiteral("abc"));
     // The user mends the value in the form, whose refused box has the focus.
@@ -400,9 +400,9 @@ void TestDayView::pictureHoldsEachTimesColour()
     QImage picture;
     QTRY_VERIFY_WITH_TIMEOUT(!(picture = QGuiApplication::clipboard()->image()).isNull(), DialogTimeout);
     // The clipboard keeps pixels, not the ratio they were painted at.
-    picture.setDevicePixelRatio(view->chart()->devicePixelRatioF());
+    picture.setDevicePixelRatio(view->Chart()->devicePixelRatioF());
     // The chart, and under it a caption line naming the weather and the file.
-    const QSize chartSize = view->chart()->size() * view->chart()->devicePixelRatioF();
+    const QSize chartSize = view->Chart()->size() * view->Chart()->devicePixelRatioF();
     QCOMPARE(picture.width(), chartSize.width());
     QVERIFY(picture.height() > chartSize.height());
     const QColor background = view->palette().color(QPalette::Window);
@@ -413,13 +413,13 @@ void TestDayView::pictureHoldsEachTimesColour()
     }
     QVERIFY(written > 50);
 
-    const TDayChart *chart = view->chart();
+    const TDayChart *chart = view->Chart();
     for (int colour = 0; colour < static_cast<int>(DayModel::ColourSlots().size()); ++colour) {
         for (int time = 0; time < 8; ++time) {
             QColor expected = FixtureColour(time, colour);
             if (colour == 0 && time == 0)
                 expected.setGreen(0); // record 0's Amb green is 256
-            const QColor found = PixelAt(picture, chart->timeBox(colour, time).center());
+            const QColor found = PixelAt(picture, chart->TimeBox(colour, time).center());
             QVERIFY2(found == expected, qPrintable(QStringLiteral("colour %1 at %2: %3 instead of %4")
                                                        .arg(colour)
                                                        .arg(time)
@@ -427,8 +427,8 @@ void TestDayView::pictureHoldsEachTimesColour()
         }
     }
     // Half-way between 7AM and Midday the track holds the mean.
-    const QRect track = chart->trackRect(SkyTopColour);
-    const QColor mean = PixelAt(picture, QPointF(chart->hourX(9.5), track.center().y()));
+    const QRect track = chart->TrackRect(SkyTopColour);
+    const QColor mean = PixelAt(picture, QPointF(chart->HourX(9.5), track.center().y()));
     const QColor sevenAm = FixtureColour(3, SkyTopColour);
     const QColor midday = FixtureColour(4, SkyTopColour);
     QVERIFY(std::abs(mean.red() - (sevenAm.red() + midday.red()) / 2.0) <= 2.5);
@@ -446,10 +446,10 @@ void TestDayView::gapSaysWhy()
     QVERIFY(Settle());
     TDayView *view = OpenView();
     QVERIFY(view != nullptr);
-    TDayChart *chart = view->chart();
-    QCOMPARE(QString::fromStdString(chart->day().Time(0).Gap),
+    TDayChart *chart = view->Chart();
+    QCOMPARE(QString::fromStdString(chart->Day().Time(0).Gap),
              QStringLiteral("Could not be read: 'abc' is not a valid integer value"));
-    const QPoint at = chart->timeBox(SkyTopColour, 0).center();
+    const QPoint at = chart->TimeBox(SkyTopColour, 0).center();
     QHelpEvent help(QEvent::ToolTip, at, chart->mapToGlobal(at));
     QApplication::sendEvent(chart, &help);
     QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), DialogTimeout);
@@ -458,7 +458,7 @@ void TestDayView::gapSaysWhy()
     QToolTip::hideText();
     // The box holds no colour of its own, only the hatching; 5AM's holds its
     // colour alone.
-    const QImage picture = view->picture();
+    const QImage picture = view->Picture();
     const auto coloursIn = [&picture](QRect box) {
         QSet<QRgb> colours;
         const QRect inside = box.adjusted(2, 2, -2, -2);
@@ -468,8 +468,8 @@ void TestDayView::gapSaysWhy()
         }
         return colours;
     };
-    QVERIFY(coloursIn(chart->timeBox(SkyTopColour, 0)).size() > 1);
-    QCOMPARE(coloursIn(chart->timeBox(SkyTopColour, 1)), QSet<QRgb>{FixtureColour(9, SkyTopColour).rgb()});
+    QVERIFY(coloursIn(chart->TimeBox(SkyTopColour, 0)).size() > 1);
+    QCOMPARE(coloursIn(chart->TimeBox(SkyTopColour, 1)), QSet<QRgb>{FixtureColour(9, SkyTopColour).rgb()});
 }
 
 void TestDayView::savesPictureAsPng()
@@ -477,7 +477,7 @@ void TestDayView::savesPictureAsPng()
     QVERIFY(Start(ConfirmFile(Fixture)));
     TDayView *view = OpenView();
     QVERIFY(view != nullptr);
-    TDayChart *chart = view->chart();
+    TDayChart *chart = view->Chart();
     QStringList entries;
     QVERIFY(PickFromMenu(chart, QString(), &entries));
     QCOMPARE(entries, QStringList({QStringLiteral("[Undo]"), QStringLiteral("[Redo]"),
@@ -501,7 +501,7 @@ void TestDayView::savesPictureAsPng()
     QCOMPARE(offered, QStringLiteral("Day EXTRASUNNY_LA.png"));
     const QImage written(Dir->filePath(QStringLiteral("pictures/my day.png")));
     QVERIFY(!written.isNull());
-    const QImage shown = view->picture();
+    const QImage shown = view->Picture();
     QCOMPARE(written.size(), shown.size());
     QCOMPARE(written.pixelColor(written.width() / 2, written.height() / 3),
              shown.pixelColor(shown.width() / 2, shown.height() / 3));
@@ -514,7 +514,7 @@ void TestDayView::savesPictureAsPng()
         folder = dialog->directory().absolutePath();
         dialog->reject();
     });
-    view->savePicture();
+    view->SavePicture();
     QVERIFY(Settle());
     QCOMPARE(folder, QDir(Dir->filePath(QStringLiteral("pictures"))).absolutePath());
 }
@@ -556,7 +556,7 @@ void TestDayView::editsEndInSavedBytes()
     QVERIFY(Start(ConfirmFile(Fixture)));
     TDayView *view = OpenView();
     QVERIFY(view != nullptr);
-    TDayChart *chart = view->chart();
+    TDayChart *chart = view->Chart();
 
     switch (edit) {
     case Edit::Drag:
@@ -565,22 +565,22 @@ void TestDayView::editsEndInSavedBytes()
         const QPoint from = PointOf(chart, FarClipSeries, 3);
         const QPoint to(from.x(), PointOf(chart, FarClipSeries, 7).y());
         QTest::mousePress(chart, Qt::LeftButton, shift, from);
-        QVERIFY(chart->dragging());
+        QVERIFY(chart->Dragging());
         QTest::mouseMove(chart, QPoint(from.x(), (from.y() + to.y()) / 2));
         QTest::mouseMove(chart, to);
         // The point follows the mouse before anything is written.
-        QCOMPARE(*chart->day().Time(3).Numbers.at(FarClipSeries), 63.0);
-        QCOMPARE(*chart->day().Time(0).Numbers.at(FarClipSeries), edit == Edit::ShiftDrag ? 48.0 : 28.0);
+        QCOMPARE(*chart->Day().Time(3).Numbers.at(FarClipSeries), 63.0);
+        QCOMPARE(*chart->Day().Time(0).Numbers.at(FarClipSeries), edit == Edit::ShiftDrag ? 48.0 : 28.0);
         QCOMPARE(LineOfRecord(3), FixtureLines().at(static_cast<std::size_t>(LineOf(3))));
         QTest::mouseRelease(chart, Qt::LeftButton, shift, to);
-        QVERIFY(!chart->dragging());
+        QVERIFY(!chart->Dragging());
         break;
     }
     case Edit::Typed: {
         QTest::mouseClick(chart, Qt::LeftButton, {}, PointOf(chart, FarClipSeries, 2));
-        QCOMPARE(chart->currentCell(), (TDayChart::Cell{RowOf(FarClipSeries), 2}));
+        QCOMPARE(chart->CurrentCell(), (TDayChart::Cell{RowOf(FarClipSeries), 2}));
         QTest::keyClick(chart, Qt::Key_Return);
-        QLineEdit *editor = chart->editor();
+        QLineEdit *editor = chart->Editor();
         QVERIFY(editor != nullptr && editor->isVisible());
         QCOMPARE(editor->text(), QStringLiteral("38"));
         QCOMPARE(editor->selectedText(), QStringLiteral("38"));
@@ -595,12 +595,12 @@ void TestDayView::editsEndInSavedBytes()
     case Edit::Plus:
     case Edit::ShiftPlus:
         QTest::mouseClick(chart, Qt::LeftButton, {}, PointOf(chart, FogStSeries, 4));
-        QCOMPARE(chart->currentCell(), (TDayChart::Cell{RowOf(FogStSeries), 4}));
+        QCOMPARE(chart->CurrentCell(), (TDayChart::Cell{RowOf(FogStSeries), 4}));
         QTest::keyClick(chart, Qt::Key_Plus, edit == Edit::ShiftPlus ? Qt::ShiftModifier : Qt::NoModifier);
         break;
     case Edit::Colour: {
-        QTest::mouseClick(chart, Qt::LeftButton, {}, chart->timeBox(SkyTopColour, 5).center());
-        QCOMPARE(chart->currentCell(), (TDayChart::Cell{SkyTopColour, 5}));
+        QTest::mouseClick(chart, Qt::LeftButton, {}, chart->TimeBox(SkyTopColour, 5).center());
+        QCOMPARE(chart->CurrentCell(), (TDayChart::Cell{SkyTopColour, 5}));
         QColor offered;
         Dialogs->Expect(PickColour(QColor(12, 200, 34), &offered));
         QTest::keyClick(chart, Qt::Key_Return);
@@ -628,15 +628,15 @@ void TestDayView::escapeDuringDragPutsItBack()
     QVERIFY(Start(ConfirmFile(Fixture)));
     TDayView *view = OpenView();
     QVERIFY(view != nullptr);
-    TDayChart *chart = view->chart();
+    TDayChart *chart = view->Chart();
     const QPoint from = PointOf(chart, FarClipSeries, 3);
     const QPoint to(from.x(), PointOf(chart, FarClipSeries, 7).y());
     QTest::mousePress(chart, Qt::LeftButton, {}, from);
     QTest::mouseMove(chart, to);
-    QCOMPARE(*chart->day().Time(3).Numbers.at(FarClipSeries), 63.0);
+    QCOMPARE(*chart->Day().Time(3).Numbers.at(FarClipSeries), 63.0);
     QTest::keyClick(chart, Qt::Key_Escape);
-    QVERIFY(!chart->dragging());
-    QCOMPARE(*chart->day().Time(3).Numbers.at(FarClipSeries), 43.0);
+    QVERIFY(!chart->Dragging());
+    QCOMPARE(*chart->Day().Time(3).Numbers.at(FarClipSeries), 43.0);
     QCOMPARE(PointOf(chart, FarClipSeries, 3), from);
     QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
     QVERIFY(Settle());
@@ -687,32 +687,32 @@ void TestDayView::refusals()
     }
     TDayView *view = OpenView();
     QVERIFY(view != nullptr);
-    TDayChart *chart = view->chart();
+    TDayChart *chart = view->Chart();
 
     Dialogs->Expect(ErrorBox(message));
     switch (refusal) {
     case Refusal::Typed:
         QTest::mouseClick(chart, Qt::LeftButton, {}, PointOf(chart, FarClipSeries, 2));
         QTest::keyClick(chart, Qt::Key_F2);
-        QVERIFY(chart->editor() != nullptr);
-        QTest::keyClicks(chart->editor(), QStringLiteral("abc"));
-        QTest::keyClick(chart->editor(), Qt::Key_Return);
+        QVERIFY(chart->Editor() != nullptr);
+        QTest::keyClicks(chart->Editor(), QStringLiteral("abc"));
+        QTest::keyClick(chart->Editor(), Qt::Key_Return);
         QVERIFY(Settle());
         // The box stays with what was typed, ready to be typed over.
-        QVERIFY(chart->editor()->isVisible());
-        QCOMPARE(chart->editor()->selectedText(), QStringLiteral("abc"));
-        QTest::keyClick(chart->editor(), Qt::Key_Escape);
-        QVERIFY(!chart->editor()->isVisible());
+        QVERIFY(chart->Editor()->isVisible());
+        QCOMPARE(chart->Editor()->selectedText(), QStringLiteral("abc"));
+        QTest::keyClick(chart->Editor(), Qt::Key_Escape);
+        QVERIFY(!chart->Editor()->isVisible());
         break;
     case Refusal::NoRecord:
     case Refusal::NoRecordNudge:
         // Hatched and without a point, the time still takes the keyboard.
-        QVERIFY(!chart->pointAt(FarClipSeries, 5));
-        chart->setCurrentCell({RowOf(FarClipSeries), 5});
+        QVERIFY(!chart->PointAt(FarClipSeries, 5));
+        chart->SetCurrentCell({RowOf(FarClipSeries), 5});
         QTest::keyClick(chart, refusal == Refusal::NoRecord ? Qt::Key_Return : Qt::Key_Minus);
         break;
     case Refusal::Unreadable:
-        chart->setCurrentCell({SkyTopColour, 0});
+        chart->SetCurrentCell({SkyTopColour, 0});
         QTest::keyClick(chart, Qt::Key_Return);
         break;
     }
@@ -725,28 +725,28 @@ void TestDayView::keysMoveTheCurrentCellAndClose()
     QVERIFY(Start(ConfirmFile(Fixture)));
     TDayView *view = OpenView();
     QVERIFY(view != nullptr);
-    TDayChart *chart = view->chart();
+    TDayChart *chart = view->Chart();
     QVERIFY(ActivateView(view));
     // The view takes the keyboard.
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), chart, DialogTimeout);
-    QCOMPARE(chart->currentCell(), (TDayChart::Cell{0, 0}));
+    QCOMPARE(chart->CurrentCell(), (TDayChart::Cell{0, 0}));
 
     // Right and Left move between times, choosing each in the editor.
     QTest::keyClick(chart, Qt::Key_Right);
     QTest::keyClick(chart, Qt::Key_Right);
     QVERIFY(Settle());
-    QCOMPARE(chart->currentCell(), (TDayChart::Cell{0, 2}));
+    QCOMPARE(chart->CurrentCell(), (TDayChart::Cell{0, 2}));
     QCOMPARE(Control<QComboBox>("TimeComboBox")->currentIndex(), 2);
-    QCOMPARE(chart->shownTime(), 2);
+    QCOMPARE(chart->ShownTime(), 2);
     QTest::keyClick(chart, Qt::Key_Left);
     QCOMPARE(Control<QComboBox>("TimeComboBox")->currentIndex(), 1);
     // Up and Down go through the rows, colours first, and stop at the ends.
     QTest::keyClick(chart, Qt::Key_Up);
-    QCOMPARE(chart->currentCell(), (TDayChart::Cell{0, 1}));
-    for (int n = 0; n < TDayChart::rowCount() + 2; ++n)
+    QCOMPARE(chart->CurrentCell(), (TDayChart::Cell{0, 1}));
+    for (int n = 0; n < TDayChart::RowCount() + 2; ++n)
         QTest::keyClick(chart, Qt::Key_Down);
-    QCOMPARE(chart->currentCell(), (TDayChart::Cell{TDayChart::rowCount() - 1, 1}));
-    QCOMPARE(TDayChart::seriesOfRow(chart->currentCell().Row),
+    QCOMPARE(chart->CurrentCell(), (TDayChart::Cell{TDayChart::RowCount() - 1, 1}));
+    QCOMPARE(TDayChart::SeriesOfRow(chart->CurrentCell().Row),
              static_cast<int>(DayModel::NumberSeries().size()) - 1);
 
     QTest::keyClick(chart, Qt::Key_Escape);
@@ -782,15 +782,15 @@ void TestDayView::plotsShareTheHeight()
     QVERIFY(Start(ConfirmFile(Fixture)));
     TDayView *view = OpenView();
     QVERIFY(view != nullptr);
-    TDayChart *chart = view->chart();
-    const int cloudAlpha = TDayChart::plotCount() - 1;
+    TDayChart *chart = view->Chart();
+    const int cloudAlpha = TDayChart::PlotCount() - 1;
     const auto checkLanes = [chart] {
         // Cloud Alpha's four lines, each in a lane of its own.
         for (int series = 12; series < 15; ++series) {
-            QVERIFY(chart->laneRect(series).bottom() < chart->laneRect(series + 1).top());
+            QVERIFY(chart->LaneRect(series).bottom() < chart->LaneRect(series + 1).top());
             for (int time = 0; time < 8; ++time) {
-                const std::optional<QPointF> point = chart->pointAt(series, time);
-                QVERIFY(point && chart->laneRect(series).contains(point->toPoint()));
+                const std::optional<QPointF> point = chart->PointAt(series, time);
+                QVERIFY(point && chart->LaneRect(series).contains(point->toPoint()));
             }
         }
     };
@@ -798,20 +798,20 @@ void TestDayView::plotsShareTheHeight()
     view->resize(1000, 600);
     QTRY_COMPARE(view->height(), 600);
     checkLanes();
-    const int track = chart->trackRect(0).height();
-    const int plot = chart->plotRect(0).height();
-    const int clouds = chart->plotRect(cloudAlpha).height();
+    const int track = chart->TrackRect(0).height();
+    const int plot = chart->PlotRect(0).height();
+    const int clouds = chart->PlotRect(cloudAlpha).height();
 
     view->resize(1000, 1000);
     QTRY_COMPARE(view->height(), 1000);
-    QCOMPARE(chart->trackRect(0).height(), track);
-    QVERIFY2(chart->plotRect(0).height() > plot, qPrintable(QString::number(chart->plotRect(0).height())));
-    QVERIFY(chart->plotRect(cloudAlpha).height() > clouds);
+    QCOMPARE(chart->TrackRect(0).height(), track);
+    QVERIFY2(chart->PlotRect(0).height() > plot, qPrintable(QString::number(chart->PlotRect(0).height())));
+    QVERIFY(chart->PlotRect(cloudAlpha).height() > clouds);
     checkLanes();
     // The whole chart fills the window: no room left under the hours, no
     // scrolling.
     QCOMPARE(chart->height(), view->height());
-    QVERIFY(chart->plotRect(cloudAlpha).bottom() > view->height() - 60);
+    QVERIFY(chart->PlotRect(cloudAlpha).bottom() > view->height() - 60);
 }
 
 void TestDayView::contextMenuAppliesCopiesAndPastes()
@@ -819,7 +819,7 @@ void TestDayView::contextMenuAppliesCopiesAndPastes()
     QVERIFY(Start(ConfirmFile(Fixture)));
     TDayView *view = OpenView();
     QVERIFY(view != nullptr);
-    TDayChart *chart = view->chart();
+    TDayChart *chart = view->Chart();
 
     // Far Clip's 38 at 6AM to every time.
     QVERIFY(PickFromMenu(chart, QStringLiteral("Apply to every time of EXTRASUNNY_LA"), nullptr,
@@ -834,11 +834,11 @@ void TestDayView::contextMenuAppliesCopiesAndPastes()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("49"));
     QVERIFY(PickFromMenu(chart, QStringLiteral("Paste"), nullptr, PointOf(chart, FogStSeries, 1)));
     changes[1].append({FogStField, QStringLiteral("49")});
-    QVERIFY(PickFromMenu(chart, QStringLiteral("Copy"), nullptr, chart->timeBox(SkyTopColour, 5).center()));
+    QVERIFY(PickFromMenu(chart, QStringLiteral("Copy"), nullptr, chart->TimeBox(SkyTopColour, 5).center()));
     const QColor sevenPm = FixtureColour(5, SkyTopColour);
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QStringLiteral("%1 %2 %3").arg(sevenPm.red()).arg(sevenPm.green()).arg(sevenPm.blue()));
-    QVERIFY(PickFromMenu(chart, QStringLiteral("Paste"), nullptr, chart->timeBox(SkyTopColour, 7).center()));
+    QVERIFY(PickFromMenu(chart, QStringLiteral("Paste"), nullptr, chart->TimeBox(SkyTopColour, 7).center()));
     changes[7].append({{SkyTopField, QString::number(sevenPm.red())},
                        {SkyTopField + 1, QString::number(sevenPm.green())},
                        {SkyTopField + 2, QString::number(sevenPm.blue())}});
@@ -847,7 +847,7 @@ void TestDayView::contextMenuAppliesCopiesAndPastes()
     // A paste that is no colour changes nothing and says why.
     QGuiApplication::clipboard()->setText(QStringLiteral("12 x 4"));
     Dialogs->Expect(ErrorBox(QStringLiteral("Clipboard's Sky Top: needs whole numbers.")));
-    QVERIFY(PickFromMenu(chart, QStringLiteral("Paste"), nullptr, chart->timeBox(SkyTopColour, 3).center()));
+    QVERIFY(PickFromMenu(chart, QStringLiteral("Paste"), nullptr, chart->TimeBox(SkyTopColour, 3).center()));
     QCOMPARE(Saved(), FixtureWith(changes));
 }
 

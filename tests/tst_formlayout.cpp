@@ -223,7 +223,7 @@ void TestFormLayout::windowBeforeStartUp()
     QCOMPARE(Control<QComboBox>("TimeComboBox")->currentIndex(), -1);
     for (const RecordSlot &slot : SlotTable) {
         if (slot.Kind == SlotKind::Colour) {
-            QVERIFY(!Control<TColourSwatch>(slot.Control)->colour().isValid());
+            QVERIFY(!Control<TColourSwatch>(slot.Control)->Colour().isValid());
             QVERIFY(Control<TColourSwatch>(slot.Control)->toolTip().isEmpty());
         } else {
             QVERIFY(Control<QLineEdit>(slot.Control)->text().isEmpty());
@@ -309,7 +309,7 @@ void TestFormLayout::listsReadable()
                          .width();
     QStringList shown;
     for (int row = 0; row < list->count(); ++row) {
-        const QString text = list->displayedText(row);
+        const QString text = list->DisplayedText(row);
         QVERIFY2(!text.isEmpty() && list->fontMetrics().horizontalAdvance(text) <= room, qPrintable(text));
         QVERIFY2(!shown.contains(text), qPrintable(list->itemText(row) + QStringLiteral(" shows as ") + text
                                                    + QStringLiteral(", as an earlier entry does")));
@@ -338,7 +338,7 @@ void TestFormLayout::captionsClearOfControls()
 {
     // Whatever font stands in for the form's, its lines fit the lists' rows
     // and every caption shows whole, inside its box and clear of the controls.
-    QVERIFY(QFontMetrics(Form->font()).height() <= Control<TDropDownCombo>("WComboBox")->itemHeight());
+    QVERIFY(QFontMetrics(Form->font()).height() <= Control<TDropDownCombo>("WComboBox")->ItemHeight());
     const QRegularExpression caption(QStringLiteral("^Label\\d+$"));
     for (const QLabel *label : Form->findChildren<QLabel *>(caption)) {
         const QWidget *box = label->parentWidget();

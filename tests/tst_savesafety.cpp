@@ -578,13 +578,13 @@ void TestSaveSafety::untouchedColourDialogChangesNothing()
     QVERIFY(Start(Dir->path(), File(Path)));
     auto *rgb1 = Control<TColourSwatch>("Panel11");
     auto *rgb2 = Control<TColourSwatch>("Panel12");
-    const QColor rgb1Colour = rgb1->colour();
+    const QColor rgb1Colour = rgb1->Colour();
     const QColor peach(255, 218, 185);
     QColor offered;
     Dialogs->Expect(PickColour(peach, &offered));
     QTest::mouseClick(rgb2, Qt::LeftButton);
     QVERIFY(Settle());
-    QCOMPARE(rgb2->colour(), peach);
+    QCOMPARE(rgb2->Colour(), peach);
     Click("Button2");
     QVERIFY(Settle());
     const QByteArray saved = ReadFile(Path);
@@ -598,7 +598,7 @@ void TestSaveSafety::untouchedColourDialogChangesNothing()
     QTest::mouseClick(rgb1, Qt::LeftButton);
     QVERIFY(Settle());
     QCOMPARE(offered, rgb1Colour);
-    QCOMPARE(rgb1->colour(), rgb1Colour);
+    QCOMPARE(rgb1->Colour(), rgb1Colour);
     QVERIFY(!Form->IsModified());
     QVERIFY(Control<QLabel>("ModifiedText")->isHidden());
     Click("Button2");

@@ -154,7 +154,7 @@ void TestWorkflow::failedStartUpThenLoad()
     QVERIFY(Form->Document().CycleLines.empty());
     QCOMPARE(Control<QComboBox>("WComboBox")->currentIndex(), -1);
     QCOMPARE(Control<QComboBox>("TimeComboBox")->currentIndex(), -1);
-    QVERIFY(!Control<TColourSwatch>("Panel1")->colour().isValid());
+    QVERIFY(!Control<TColourSwatch>("Panel1")->Colour().isValid());
     QVERIFY(Control<QLineEdit>("Edit13")->text().isEmpty());
 
     // No file was loaded, so Save has nowhere to write; in particular it does
@@ -183,7 +183,7 @@ void TestWorkflow::openedListWritesBackThenShows()
     QTest::mouseClick(Control<TColourSwatch>("Panel4"), Qt::LeftButton);
     QVERIFY(Settle());
     QCOMPARE(offered, Rgb(ShownRecord0(), 10));
-    QCOMPARE(Control<TColourSwatch>("Panel4")->colour(), QColor(1, 2, 3));
+    QCOMPARE(Control<TColourSwatch>("Panel4")->Colour(), QColor(1, 2, 3));
     QCOMPARE(Control<TColourSwatch>("Panel4")->toolTip(), QStringLiteral("1 2 3"));
     QCOMPARE(LineOfRecord(0), FixtureLines()[LineOf(0)]); // not written back yet
 
@@ -195,7 +195,7 @@ void TestWorkflow::openedListWritesBackThenShows()
     QTest::mouseClick(Control<TColourSwatch>("Panel12"), Qt::LeftButton);
     QVERIFY(Settle());
     QCOMPARE(offered, Rgb(Record0, 46));
-    QCOMPARE(Control<TColourSwatch>("Panel5")->colour(), Rgb(Record0, 13));
+    QCOMPARE(Control<TColourSwatch>("Panel5")->Colour(), Rgb(Record0, 13));
 
     // Opening the list writes the record back: single spaces, colours as
     // their low byte, the new values in place.
@@ -295,7 +295,7 @@ void TestWorkflow::decodeFailure()
     for (int slot = 0; slot < static_cast<int>(SlotTable.size()); ++slot) {
         const RecordSlot &layout = SlotTable[static_cast<std::size_t>(slot)];
         if (layout.Kind == SlotKind::Colour) {
-            const QColor colour = Control<TColourSwatch>(layout.Control)->colour();
+            const QColor colour = Control<TColourSwatch>(layout.Control)->Colour();
             QCOMPARE(colour, slot < delivered ? Rgb(fields, layout.FirstField) : QColor());
         } else {
             QVERIFY2(Control<QLineEdit>(layout.Control)->text().isEmpty(), layout.Control);
@@ -656,7 +656,7 @@ void TestWorkflow::statusBarTellsFileAndChanges()
     QTest::keyClick(farClip, Qt::Key_Backspace);
 
     // So does a picked colour, until the record's own colour is picked again.
-    const QColor own = Control<TColourSwatch>("Panel3")->colour();
+    const QColor own = Control<TColourSwatch>("Panel3")->Colour();
     QColor offered;
     Dialogs->Expect(PickColour(QColor(1, 2, 3), &offered));
     QTest::mouseClick(Control<TColourSwatch>("Panel3"), Qt::LeftButton);

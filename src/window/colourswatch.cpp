@@ -9,11 +9,11 @@ TColourSwatch::TColourSwatch(QWidget *parent) : QFrame(parent)
     setLineWidth(1);
 }
 
-void TColourSwatch::setColour(const QColor &colour)
+void TColourSwatch::SetColour(const QColor &colour)
 {
-    if (colour == Colour)
+    if (colour == Shade)
         return;
-    Colour = colour;
+    Shade = colour;
     update();
 }
 
@@ -21,7 +21,7 @@ void TColourSwatch::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(this);
-        painter.fillRect(contentsRect(), Colour.isValid() ? Colour : palette().color(QPalette::Window));
+        painter.fillRect(contentsRect(), Shade.isValid() ? Shade : palette().color(QPalette::Window));
     }
     QFrame::paintEvent(event);
 }

@@ -12,9 +12,9 @@ public:
     explicit TColourSwatch(QWidget *parent = nullptr);
 
     // Invalid while the swatch shows the face colour.
-    [[nodiscard]] QColor colour() const { return Colour; }
+    [[nodiscard]] QColor Colour() const { return Shade; }
     // An invalid colour returns the swatch to the face colour.
-    void setColour(const QColor &colour);
+    void SetColour(const QColor &colour);
 
 signals:
     void clicked();
@@ -25,6 +25,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QColor Colour;
+    QColor Shade;
     bool Pressed = false;
 };

@@ -53,7 +53,7 @@ const std::vector<Plot> &Plots()
     return plots;
 }
 
-int PlotCount()
+int CountPlots()
 {
     return static_cast<int>(Plots().size());
 }
@@ -114,7 +114,7 @@ QColor SeriesColour(int index, int count, const QPalette &palette)
 // The plot of a series, and its place among the plot's lines.
 int PlotOfSeries(int series)
 {
-    for (int plot = 0; plot < PlotCount(); ++plot) {
+    for (int plot = 0; plot < CountPlots(); ++plot) {
         const std::vector<int> &lines = Plots().at(static_cast<std::size_t>(plot)).Series;
         if (std::find(lines.begin(), lines.end(), series) != lines.end())
             return plot;
@@ -138,7 +138,7 @@ int PlotWeight(int plot)
 int TotalWeight()
 {
     int total = 0;
-    for (int plot = 0; plot < PlotCount(); ++plot)
+    for (int plot = 0; plot < CountPlots(); ++plot)
         total += PlotWeight(plot);
     return total;
 }
@@ -155,34 +155,34 @@ TDayChart::TDayChart(QWidget *parent) : QWidget(parent)
     UpdateMetrics();
 }
 
-int TDayChart::rowCount()
+int TDayChart::RowCount()
 {
     return TrackCount() + static_cast<int>(DayModel::NumberSeries().size());
 }
 
-int TDayChart::colourOfRow(int row)
+int TDayChart::ColourOfRow(int row)
 {
     return row >= 0 && row < TrackCount() ? row : -1;
 }
 
-int TDayChart::seriesOfRow(int row)
+int TDayChart::SeriesOfRow(int row)
 {
-    return row >= TrackCount() && row < rowCount() ? row - TrackCount() : -1;
+    return row >= TrackCount() && row < RowCount() ? row - TrackCount() : -1;
 }
 
-int TDayChart::rowOfSeries(int series)
+int TDayChart::RowOfSeries(int series)
 {
     return TrackCount() + series;
 }
 
-int TDayChart::plotCount()
+int TDayChart::PlotCount()
 {
-    return PlotCount();
+    return CountPlots();
 }
 
-void TDayChart::setDay(const DayModel &day)
+void TDayChart::SetDay(const DayModel &day)
 {
-    Day = day;
+    DayData = day;
     if (Drag) {
         // The document changed under a drag (the time it chose was shown):
         // the point stays where the mouse holds it.
@@ -195,17 +195,17 @@ void TDayChart::setDay(const DayModel &day)
     update();
 }
 
-void TDayChart::setShownTime(int time)
+void TDayChart::SetShownTime(int time)
 {
-    if (time == ShownTime)
+    if (time == ShownAt)
         return;
-    ShownTime = time;
+    ShownAt = time;
     update();
 }
 
-void TDayChart::setCurrentCell(Cell cell)
+void TDayChart::SetCurrentCell(Cell cell)
 {
-    cell.Row = std::clamp(cell.Row, 0, rowCount() - 1);
+    cell.Row = std::clamp(cell.Row, 0, RowCount() - 1);
     cell.Time = std::clamp(cell.Time, 0, TimeCount - 1);
     if (cell == Current)
         return;
@@ -264,7 +264,7 @@ int TDayChart::ChartRight() const
     return width() - M.Margin - M.RightOverhang;
 }
 
-double TDayChart::hourX(double hour) const
+double TDayChart::HourX(double hour) const
 {
     return ChartLeft() + hour * (ChartRight() - ChartLeft()) / 24.0;
 }
@@ -274,12 +274,12 @@ double TDayChart::HourAtX(double x) const
     return (x - ChartLeft()) * 24.0 / std::max(1, ChartRight() - ChartLeft());
 }
 
-QRect TDayChart::skyRect() const
+QRect TDayChart::SkyRect() const
 {
     return {ChartLeft(), M.HeaderHeight, ChartRight() - ChartLeft(), M.SkyHeight};
 }
 
-QRect TDayChart::trackRect(int colour) const
+QRect TDayChart::TrackRect(int colour) const
 {
     const int top = M.HeaderHeight + M.SkyHeight + 2 * M.Gap + colour * (M.TrackHeight + M.Gap);
     return {ChartLeft(), top, ChartRight() - ChartLeft(), M.TrackHeight};
@@ -287,14 +287,14 @@ QRect TDayChart::trackRect(int colour) const
 
 int TDayChart::PlotsTop() const
 {
-    return trackRect(TrackCount() - 1).bottom() + 1 + 3 * M.Gap;
+    return TrackRect(TrackCount() - 1).bottom() + 1 + 3 * M.Gap;
 }
 
 // The colour tracks keep their height; what the window gives beyond the
 // least the plots need is shared among them by weight.
 double TDayChart::PlotUnit() const
 {
-    const int shared = height() - PlotsTop() - PlotCount() * M.Gap - M.AxisHeight - M.Margin;
+    const int shared = height() - PlotsTop() - CountPlots() * M.Gap - M.AxisHeight - M.Margin;
     return std::max(0, shared) / static_cast<double>(TotalWeight());
 }
 
@@ -313,15 +313,15 @@ int TDayChart::PlotTop(int plot) const
     return top;
 }
 
-QRect TDayChart::plotRect(int plot) const
+QRect TDayChart::PlotRect(int plot) const
 {
     return {ChartLeft(), PlotTop(plot), ChartRight() - ChartLeft(), PlotHeight(plot)};
 }
 
-QRect TDayChart::laneRect(int series) const
+QRect TDayChart::LaneRect(int series) const
 {
     const int plot = PlotOfSeries(series);
-    const QRect rect = plotRect(plot);
+    const QRect rect = PlotRect(plot);
     const int lines = static_cast<int>(Plots().at(static_cast<std::size_t>(plot)).Series.size());
     if (lines == 1)
         return rect;
@@ -334,7 +334,7 @@ QRect TDayChart::laneRect(int series) const
 int TDayChart::ContentHeight(double unit) const
 {
     int height = PlotsTop();
-    for (int plot = 0; plot < PlotCount(); ++plot) {
+    for (int plot = 0; plot < CountPlots(); ++plot) {
         const std::size_t lines = Plots().at(static_cast<std::size_t>(plot)).Series.size();
         const int least = lines > 1 ? static_cast<int>(lines) * M.LaneHeight : M.PlotHeight;
         height += std::max(least, static_cast<int>(PlotWeight(plot) * unit)) + M.Gap;
@@ -344,55 +344,55 @@ int TDayChart::ContentHeight(double unit) const
 
 std::optional<DayModel::Range> TDayChart::LaneRange(int series) const
 {
-    if (Drag && seriesOfRow(Drag->At.Row) == series)
+    if (Drag && SeriesOfRow(Drag->At.Row) == series)
         return Drag->Scale;
-    return Day.SeriesRange(series);
+    return DayData.SeriesRange(series);
 }
 
-std::optional<QPointF> TDayChart::pointAt(int series, int time) const
+std::optional<QPointF> TDayChart::PointAt(int series, int time) const
 {
-    const DayModel::TimeValues &values = Day.Time(time);
+    const DayModel::TimeValues &values = DayData.Time(time);
     const std::optional<DayModel::Range> range = LaneRange(series);
     if (!values.Gap.empty() || !range)
         return std::nullopt;
     const std::optional<double> value = values.Numbers.at(static_cast<std::size_t>(series));
     if (!value)
         return std::nullopt;
-    const QRect lane = laneRect(series);
+    const QRect lane = LaneRect(series);
     const double pad = std::min(4, lane.height() / 5);
     const double top = lane.top() + pad;
     const double height = lane.height() - 2 * pad;
-    const double x = hourX(TimeHours.at(static_cast<std::size_t>(time)));
+    const double x = HourX(TimeHours.at(static_cast<std::size_t>(time)));
     if (range->Highest == range->Lowest)
         return QPointF(x, top + height / 2);
     return QPointF(x, top + height * (range->Highest - *value) / (range->Highest - range->Lowest));
 }
 
-double TDayChart::valueAtY(int series, double y) const
+double TDayChart::ValueAtY(int series, double y) const
 {
     const std::optional<DayModel::Range> range = LaneRange(series);
     if (!range || range->Highest == range->Lowest)
         return range ? range->Highest : 0.0;
-    const QRect lane = laneRect(series);
+    const QRect lane = LaneRect(series);
     const double pad = std::min(4, lane.height() / 5);
     const double height = std::max(1.0, lane.height() - 2 * pad);
     return range->Highest - (y - lane.top() - pad) * (range->Highest - range->Lowest) / height;
 }
 
-QRect TDayChart::timeBox(int colour, int time) const
+QRect TDayChart::TimeBox(int colour, int time) const
 {
-    const QRect track = trackRect(colour);
+    const QRect track = TrackRect(colour);
     const int side = M.TrackHeight - 4;
     const int x =
-        static_cast<int>(std::lround(hourX(TimeHours.at(static_cast<std::size_t>(time))))) - side / 2;
+        static_cast<int>(std::lround(HourX(TimeHours.at(static_cast<std::size_t>(time))))) - side / 2;
     return {x, track.top() + 2, side, side};
 }
 
-std::optional<int> TDayChart::timeAt(QPoint point) const
+std::optional<int> TDayChart::TimeAt(QPoint point) const
 {
     const int reach = M.TrackHeight / 2;
     if (point.x() < ChartLeft() - reach || point.x() > ChartRight() + reach || point.y() < 0
-        || point.y() >= PlotTop(PlotCount()) + M.AxisHeight)
+        || point.y() >= PlotTop(CountPlots()) + M.AxisHeight)
         return std::nullopt;
     const double hour = HourAtX(point.x());
     int nearest = 0;
@@ -403,45 +403,45 @@ std::optional<int> TDayChart::timeAt(QPoint point) const
     return nearest % TimeCount;
 }
 
-std::optional<TDayChart::Cell> TDayChart::cellAt(QPoint point) const
+std::optional<TDayChart::Cell> TDayChart::CellAt(QPoint point) const
 {
     // Within reach of a time's mark: its box, its point, or where its point
     // would be.
     const int reach = std::max(M.TrackHeight / 2 + 2, 8);
     std::optional<int> time;
     for (int t = 0; t < TimeCount; ++t) {
-        if (std::abs(hourX(TimeHours.at(static_cast<std::size_t>(t))) - point.x()) <= reach)
+        if (std::abs(HourX(TimeHours.at(static_cast<std::size_t>(t))) - point.x()) <= reach)
             time = t;
     }
     if (!time)
         return std::nullopt;
     for (int colour = 0; colour < TrackCount(); ++colour) {
-        const QRect track = trackRect(colour);
+        const QRect track = TrackRect(colour);
         if (point.y() >= track.top() && point.y() <= track.bottom())
             return Cell{colour, *time};
     }
     const auto &series = DayModel::NumberSeries();
     for (int line = 0; line < static_cast<int>(series.size()); ++line) {
-        const QRect lane = laneRect(line);
+        const QRect lane = LaneRect(line);
         if (point.y() >= lane.top() && point.y() <= lane.bottom())
-            return Cell{rowOfSeries(line), *time};
+            return Cell{RowOfSeries(line), *time};
     }
     return std::nullopt;
 }
 
 QRect TDayChart::CellRect(Cell cell) const
 {
-    const int colour = colourOfRow(cell.Row);
+    const int colour = ColourOfRow(cell.Row);
     if (colour >= 0)
-        return timeBox(colour, cell.Time).adjusted(-4, -4, 3, 3);
-    const int series = seriesOfRow(cell.Row);
-    const QRect lane = laneRect(series);
-    const std::optional<QPointF> point = pointAt(series, cell.Time);
+        return TimeBox(colour, cell.Time).adjusted(-4, -4, 3, 3);
+    const int series = SeriesOfRow(cell.Row);
+    const QRect lane = LaneRect(series);
+    const std::optional<QPointF> point = PointAt(series, cell.Time);
     const int side = std::min(M.TrackHeight, lane.height());
     const QPoint centre =
         point
             ? point->toPoint()
-            : QPoint(static_cast<int>(std::lround(hourX(TimeHours.at(static_cast<std::size_t>(cell.Time))))),
+            : QPoint(static_cast<int>(std::lround(HourX(TimeHours.at(static_cast<std::size_t>(cell.Time))))),
                      lane.center().y());
     return {centre.x() - side / 2, centre.y() - side / 2, side, side};
 }
@@ -457,7 +457,7 @@ QSize TDayChart::minimumSizeHint() const
     return {M.LabelWidth + 2 * M.Margin + M.RightOverhang + 24 * M.MinHourWidth, ContentHeight(0)};
 }
 
-QImage TDayChart::picture(qreal pixelRatio) const
+QImage TDayChart::Picture(qreal pixelRatio) const
 {
     QImage image(size() * pixelRatio, QImage::Format_RGB32);
     image.setDevicePixelRatio(pixelRatio);
@@ -483,24 +483,24 @@ void TDayChart::Paint(QPainter &painter, qreal pixelRatio, const QRect &dirty) c
     painter.setFont(font());
     if (rowDirty(0, M.HeaderHeight))
         PaintHeader(painter);
-    if (rowDirty(skyRect().top(), skyRect().height()))
+    if (rowDirty(SkyRect().top(), SkyRect().height()))
         PaintSky(painter, pixelRatio);
     for (int colour = 0; colour < TrackCount(); ++colour) {
-        if (rowDirty(trackRect(colour).top(), trackRect(colour).height()))
+        if (rowDirty(TrackRect(colour).top(), TrackRect(colour).height()))
             PaintTrack(painter, colour, pixelRatio);
     }
-    for (int plot = 0; plot < PlotCount(); ++plot) {
+    for (int plot = 0; plot < CountPlots(); ++plot) {
         if (rowDirty(PlotTop(plot), PlotHeight(plot)))
             PaintPlot(painter, plot);
     }
     PaintAxis(painter);
 
     // The time on show is framed from its name to the last plot.
-    if (ShownTime >= 0) {
+    if (ShownAt >= 0) {
         const int side = M.TrackHeight + 4;
-        const int x = static_cast<int>(std::lround(hourX(TimeHours.at(static_cast<std::size_t>(ShownTime)))))
-                      - side / 2;
-        const QRect frame(x, M.HeaderHeight - 3, side, PlotTop(PlotCount()) - M.HeaderHeight + 3);
+        const int x =
+            static_cast<int>(std::lround(HourX(TimeHours.at(static_cast<std::size_t>(ShownAt))))) - side / 2;
+        const QRect frame(x, M.HeaderHeight - 3, side, PlotTop(CountPlots()) - M.HeaderHeight + 3);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
@@ -513,7 +513,7 @@ void TDayChart::Paint(QPainter &painter, qreal pixelRatio, const QRect &dirty) c
 void TDayChart::PaintPlot(QPainter &painter, int plot) const
 {
     const Plot &shape = Plots().at(static_cast<std::size_t>(plot));
-    const QRect rect = plotRect(plot);
+    const QRect rect = PlotRect(plot);
     const QFontMetrics fm(font());
     const int count = static_cast<int>(shape.Series.size());
 
@@ -525,7 +525,7 @@ void TDayChart::PaintPlot(QPainter &painter, int plot) const
     const int valueRight = M.LabelWidth - M.TrackHeight / 2 - 4;
     for (int n = 0; n < count; ++n) {
         const int series = shape.Series[static_cast<std::size_t>(n)];
-        const QRect lane = laneRect(series);
+        const QRect lane = LaneRect(series);
         const QRect valueColumn(M.Margin, lane.top() + 1, valueRight, lane.height() - 2);
         if (count > 1) {
             painter.setPen(SeriesColour(n, count, palette()));
@@ -533,7 +533,7 @@ void TDayChart::PaintPlot(QPainter &painter, int plot) const
                              QString::number(n + 1));
         }
         painter.setPen(palette().color(QPalette::WindowText));
-        if (const std::optional<DayModel::Range> range = Day.SeriesRange(series)) {
+        if (const std::optional<DayModel::Range> range = DayData.SeriesRange(series)) {
             const bool room = lane.height() >= 2 * fm.height();
             if (room || range->Highest == range->Lowest) {
                 painter.drawText(valueColumn, Qt::AlignRight | Qt::AlignTop, NumberText(range->Highest));
@@ -552,20 +552,20 @@ void TDayChart::PaintPlot(QPainter &painter, int plot) const
     // The segments next to a record that cannot be shown.
     for (int time = 0; time < TimeCount; ++time) {
         const int next = (time + 1) % TimeCount;
-        if (!Day.Time(time).Gap.empty() || !Day.Time(next).Gap.empty()) {
-            const int left = static_cast<int>(std::lround(hourX(MarkHour(time))));
-            const int right = static_cast<int>(std::lround(hourX(MarkHour(time + 1))));
+        if (!DayData.Time(time).Gap.empty() || !DayData.Time(next).Gap.empty()) {
+            const int left = static_cast<int>(std::lround(HourX(MarkHour(time))));
+            const int right = static_cast<int>(std::lround(HourX(MarkHour(time + 1))));
             PaintGapHatch(painter, QRect(left, rect.top(), right - left, rect.height()));
         }
     }
     painter.setPen(QPen(palette().color(QPalette::Midlight), 1, Qt::DotLine));
     for (int mark = 0; mark <= TimeCount; ++mark) {
-        const int x = static_cast<int>(std::lround(hourX(MarkHour(mark))));
+        const int x = static_cast<int>(std::lround(HourX(MarkHour(mark))));
         painter.drawLine(x, rect.top() + 1, x, rect.bottom() - 1);
     }
     // Cloud Alpha's lanes, each line in its own, so they never cross.
     for (int n = 1; n < count; ++n) {
-        const int y = laneRect(shape.Series[static_cast<std::size_t>(n)]).top();
+        const int y = LaneRect(shape.Series[static_cast<std::size_t>(n)]).top();
         painter.drawLine(rect.left() + 1, y, rect.right() - 1, y);
     }
     painter.setPen(palette().color(QPalette::Mid));
@@ -580,10 +580,10 @@ void TDayChart::PaintPlot(QPainter &painter, int plot) const
         const QColor colour = SeriesColour(n, count, palette());
         std::array<std::optional<QPointF>, TimeHours.size() + 1> points;
         for (int time = 0; time < TimeCount; ++time)
-            points.at(static_cast<std::size_t>(time)) = pointAt(series, time);
+            points.at(static_cast<std::size_t>(time)) = PointAt(series, time);
         // The line runs on to the next Midnight, at Midnight's value.
         if (points[0])
-            points.back() = QPointF(hourX(24.0), points[0]->y());
+            points.back() = QPointF(HourX(24.0), points[0]->y());
         painter.setPen(QPen(colour, 1.5));
         for (int mark = 0; mark < TimeCount; ++mark) {
             const auto &from = points.at(static_cast<std::size_t>(mark));
@@ -619,7 +619,7 @@ void TDayChart::PaintDragValue(QPainter &painter) const
 {
     if (!Drag || !Drag->Moved)
         return;
-    const std::optional<QPointF> point = pointAt(seriesOfRow(Drag->At.Row), Drag->At.Time);
+    const std::optional<QPointF> point = PointAt(SeriesOfRow(Drag->At.Row), Drag->At.Time);
     if (!point)
         return;
     const QFontMetrics fm(font());
@@ -643,18 +643,18 @@ void TDayChart::PaintHeader(QPainter &painter) const
     const QFontMetrics fm(font());
     const int baseline = (M.HeaderHeight - 4 - fm.height()) / 2 + fm.ascent();
     for (int time = 0; time < static_cast<int>(TimeHours.size()); ++time) {
-        const double x = hourX(TimeHours.at(static_cast<std::size_t>(time)));
+        const double x = HourX(TimeHours.at(static_cast<std::size_t>(time)));
         const QString name = TimeName(time);
         const int width = fm.horizontalAdvance(name);
         // Midnight's name starts at its mark rather than running into the
         // labels.
         const int left =
             time == 0 ? static_cast<int>(std::lround(x)) - 2 : static_cast<int>(std::lround(x - width / 2.0));
-        if (time == ShownTime) {
+        if (time == ShownAt) {
             const QRect back(left - 3, baseline - fm.ascent() - 1, width + 6, fm.height() + 2);
             painter.fillRect(back, palette().color(QPalette::Highlight));
             painter.setPen(palette().color(QPalette::HighlightedText));
-        } else if (!Day.Time(time).Gap.empty()) {
+        } else if (!DayData.Time(time).Gap.empty()) {
             painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
         } else {
             painter.setPen(palette().color(QPalette::WindowText));
@@ -669,7 +669,7 @@ void TDayChart::PaintHeader(QPainter &painter) const
 bool TDayChart::HasGap() const
 {
     for (int time = 0; time < TimeCount; ++time) {
-        if (!Day.Time(time).Gap.empty())
+        if (!DayData.Time(time).Gap.empty())
             return true;
     }
     return false;
@@ -685,7 +685,7 @@ void TDayChart::PaintGapHatch(QPainter &painter, const QRect &rect) const
 // column holds the colour of its own hour, at any scale.
 void TDayChart::PaintSky(QPainter &painter, qreal pixelRatio) const
 {
-    const QRect rect = skyRect();
+    const QRect rect = SkyRect();
     const QFontMetrics fm(font());
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(QRect(M.Margin, rect.top(), M.LabelWidth, rect.height()),
@@ -704,8 +704,8 @@ void TDayChart::PaintSky(QPainter &painter, qreal pixelRatio) const
     std::vector<std::optional<std::pair<DayColour, DayColour>>> ends(static_cast<std::size_t>(columns));
     for (int column = 0; column < columns; ++column) {
         const double hour = (column + 0.5) / columns * 24.0;
-        const std::optional<DayColour> top = Day.ColourAt(SkyTop, hour);
-        const std::optional<DayColour> bottom = Day.ColourAt(SkyBottom, hour);
+        const std::optional<DayColour> top = DayData.ColourAt(SkyTop, hour);
+        const std::optional<DayColour> bottom = DayData.ColourAt(SkyBottom, hour);
         if (top && bottom)
             ends[static_cast<std::size_t>(column)] = std::pair(*top, *bottom);
     }
@@ -725,7 +725,7 @@ void TDayChart::PaintSky(QPainter &painter, qreal pixelRatio) const
 
 void TDayChart::PaintTrack(QPainter &painter, int colour, qreal pixelRatio) const
 {
-    const QRect rect = trackRect(colour);
+    const QRect rect = TrackRect(colour);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(QRect(M.Margin, rect.top(), M.LabelWidth, rect.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
@@ -739,7 +739,7 @@ void TDayChart::PaintTrack(QPainter &painter, int colour, qreal pixelRatio) cons
     track.fill(Qt::transparent);
     auto *line = reinterpret_cast<QRgb *>(track.scanLine(0));
     for (int column = 0; column < columns; ++column) {
-        if (const std::optional<DayColour> value = Day.ColourAt(colour, (column + 0.5) / columns * 24.0))
+        if (const std::optional<DayColour> value = DayData.ColourAt(colour, (column + 0.5) / columns * 24.0))
             line[column] = ToRgb(*value);
     }
     painter.drawImage(QRectF(rect), track);
@@ -749,8 +749,8 @@ void TDayChart::PaintTrack(QPainter &painter, int colour, qreal pixelRatio) cons
 
     // Each time's own colour, unblended, in a box on its mark.
     for (int time = 0; time < static_cast<int>(TimeHours.size()); ++time) {
-        const QRect box = timeBox(colour, time);
-        const DayModel::TimeValues &values = Day.Time(time);
+        const QRect box = TimeBox(colour, time);
+        const DayModel::TimeValues &values = DayData.Time(time);
         if (values.Gap.empty())
             painter.fillRect(box, ToQColor(values.Colours.at(static_cast<std::size_t>(colour))));
         else
@@ -763,10 +763,10 @@ void TDayChart::PaintTrack(QPainter &painter, int colour, qreal pixelRatio) cons
 void TDayChart::PaintAxis(QPainter &painter) const
 {
     const QFontMetrics fm(font());
-    const int top = PlotTop(PlotCount());
+    const int top = PlotTop(CountPlots());
     painter.setPen(palette().color(QPalette::WindowText));
     for (int hour = 0; hour <= 24; ++hour) {
-        const int x = static_cast<int>(std::lround(hourX(hour)));
+        const int x = static_cast<int>(std::lround(HourX(hour)));
         painter.drawLine(x, top, x, top + (hour % 2 == 0 ? 4 : 2));
         if (hour % 2 != 0)
             continue;
@@ -781,15 +781,15 @@ QString TDayChart::ToolTipAt(QPoint point) const
 {
     const auto gapAt = [this](double hour) -> QString {
         const TimeSpan span = SpanAt(hour);
-        const int time = Day.Time(span.From).Gap.empty() ? span.To : span.From;
-        return TimeName(time) + QStringLiteral(": ") + TextOfBytes(Day.Time(time).Gap);
+        const int time = DayData.Time(span.From).Gap.empty() ? span.To : span.From;
+        return TimeName(time) + QStringLiteral(": ") + TextOfBytes(DayData.Time(time).Gap);
     };
     const double hour = std::clamp(HourAtX(point.x()), 0.0, 24.0);
     const bool inHours = point.x() >= ChartLeft() && point.x() < ChartRight();
 
     if (point.y() < M.HeaderHeight) {
-        if (const std::optional<int> time = timeAt(point)) {
-            const DayModel::TimeValues &values = Day.Time(*time);
+        if (const std::optional<int> time = TimeAt(point)) {
+            const DayModel::TimeValues &values = DayData.Time(*time);
             QString text = QStringLiteral("%1 (%2)").arg(
                 TimeName(*time), HourText(TimeHours.at(static_cast<std::size_t>(*time))));
             if (!values.Gap.empty())
@@ -798,23 +798,23 @@ QString TDayChart::ToolTipAt(QPoint point) const
         }
         return {};
     }
-    if (skyRect().contains(point)) {
-        const std::optional<DayColour> top = Day.ColourAt(SkyTop, hour);
-        const std::optional<DayColour> bottom = Day.ColourAt(SkyBottom, hour);
+    if (SkyRect().contains(point)) {
+        const std::optional<DayColour> top = DayData.ColourAt(SkyTop, hour);
+        const std::optional<DayColour> bottom = DayData.ColourAt(SkyBottom, hour);
         if (!top || !bottom)
             return gapAt(hour);
         return QStringLiteral("Sky at %1\nTop: %2\nBottom: %3")
             .arg(HourText(hour), RgbText(*top), RgbText(*bottom));
     }
     for (int colour = 0; colour < TrackCount(); ++colour) {
-        const QRect track = trackRect(colour);
+        const QRect track = TrackRect(colour);
         if (point.y() < track.top() || point.y() > track.bottom())
             continue;
         const QString caption = TextOfBytes(SlotCaption(DayModel::ColourSlots()[static_cast<std::size_t>(colour)]));
         for (int time = 0; time < static_cast<int>(TimeHours.size()); ++time) {
-            if (!timeBox(colour, time).adjusted(-1, -1, 1, 1).contains(point))
+            if (!TimeBox(colour, time).adjusted(-1, -1, 1, 1).contains(point))
                 continue;
-            const DayModel::TimeValues &values = Day.Time(time);
+            const DayModel::TimeValues &values = DayData.Time(time);
             if (!values.Gap.empty())
                 return TimeName(time) + QStringLiteral(": ") + TextOfBytes(values.Gap);
             return QStringLiteral("%1 at %2\n%3")
@@ -822,21 +822,21 @@ QString TDayChart::ToolTipAt(QPoint point) const
         }
         if (!inHours)
             return {};
-        const std::optional<DayColour> value = Day.ColourAt(colour, hour);
+        const std::optional<DayColour> value = DayData.ColourAt(colour, hour);
         if (!value)
             return gapAt(hour);
         return QStringLiteral("%1 at %2\n%3 (blended)").arg(caption, HourText(hour), RgbText(*value));
     }
-    for (int plot = 0; plot < PlotCount(); ++plot) {
-        const QRect rect = plotRect(plot);
+    for (int plot = 0; plot < CountPlots(); ++plot) {
+        const QRect rect = PlotRect(plot);
         if (point.y() < rect.top() || point.y() > rect.bottom())
             continue;
         const Plot &shape = Plots().at(static_cast<std::size_t>(plot));
         QString caption = TextOfBytes(SlotCaption(shape.Slot));
-        const std::optional<int> time = timeAt(point);
+        const std::optional<int> time = TimeAt(point);
         if (inHours && time) {
-            const DayModel::TimeValues &values = Day.Time(*time);
-            if (std::abs(hourX(TimeHours.at(static_cast<std::size_t>(*time))) - point.x())
+            const DayModel::TimeValues &values = DayData.Time(*time);
+            if (std::abs(HourX(TimeHours.at(static_cast<std::size_t>(*time))) - point.x())
                 <= M.TrackHeight / 2.0) {
                 if (!values.Gap.empty())
                     return TimeName(*time) + QStringLiteral(": ") + TextOfBytes(values.Gap);
@@ -851,7 +851,7 @@ QString TDayChart::ToolTipAt(QPoint point) const
                 return lines.join(QLatin1Char('\n'));
             }
             const TimeSpan span = SpanAt(hour);
-            if (!Day.Time(span.From).Gap.empty() || !Day.Time(span.To).Gap.empty())
+            if (!DayData.Time(span.From).Gap.empty() || !DayData.Time(span.To).Gap.empty())
                 return gapAt(hour);
         }
         return caption;
@@ -881,35 +881,35 @@ void TDayChart::mousePressEvent(QMouseEvent *event)
     }
     event->accept();
     // A drag whose release went to a box shown meanwhile is over.
-    cancelDrag();
+    CancelDrag();
     const QPoint at = event->position().toPoint();
-    const std::optional<Cell> cell = cellAt(at);
+    const std::optional<Cell> cell = CellAt(at);
     if (cell)
-        setCurrentCell(*cell);
-    if (const std::optional<int> time = cell ? std::optional<int>(cell->Time) : timeAt(at))
+        SetCurrentCell(*cell);
+    if (const std::optional<int> time = cell ? std::optional<int>(cell->Time) : TimeAt(at))
         emit timeClicked(*time);
     // The point itself takes the mouse: dragged up or down it changes the
     // value. (The editor may have refused the time, and shown why, in the
     // meantime; then the button is up again and the drag ends at once.)
-    const int series = cell ? seriesOfRow(cell->Row) : -1;
+    const int series = cell ? SeriesOfRow(cell->Row) : -1;
     if (series < 0)
         return;
-    const std::optional<QPointF> point = pointAt(series, cell->Time);
+    const std::optional<QPointF> point = PointAt(series, cell->Time);
     if (!point || std::abs(point->y() - event->position().y()) > std::max(6, M.TrackHeight / 2))
         return;
-    const double value = *Day.Time(cell->Time).Numbers.at(static_cast<std::size_t>(series));
-    DayModel::Range scale = *Day.SeriesRange(series);
+    const double value = *DayData.Time(cell->Time).Numbers.at(static_cast<std::size_t>(series));
+    DayModel::Range scale = *DayData.SeriesRange(series);
     if (scale.Highest == scale.Lowest) {
         // A flat line spans a range around its value, so the mouse has one
         // to move in.
         const double half = std::max(std::abs(value) / 2, 1.0);
         scale = {value - half, value + half};
     }
-    Drag =
-        DragState{*cell,      (event->modifiers() & Qt::ShiftModifier) != 0,
-                  point->y(), value,
-                  value,      DecimalPlaces(Day.Time(cell->Time).Texts.at(static_cast<std::size_t>(series))),
-                  scale,      Day};
+    Drag = DragState{
+        *cell,      (event->modifiers() & Qt::ShiftModifier) != 0,
+        point->y(), value,
+        value,      DecimalPlaces(DayData.Time(cell->Time).Texts.at(static_cast<std::size_t>(series))),
+        scale,      DayData};
     setCursor(Qt::SizeVerCursor);
 }
 
@@ -917,7 +917,7 @@ void TDayChart::mouseMoveEvent(QMouseEvent *event)
 {
     if (Drag) {
         if ((event->buttons() & Qt::LeftButton) == 0) {
-            cancelDrag();
+            CancelDrag();
         } else {
             DragTo(event->position().y());
             event->accept();
@@ -925,12 +925,12 @@ void TDayChart::mouseMoveEvent(QMouseEvent *event)
         }
     }
     const QPoint point = event->position().toPoint();
-    const std::optional<Cell> cell = cellAt(point);
-    const int series = cell ? seriesOfRow(cell->Row) : -1;
-    const std::optional<QPointF> dot = series >= 0 ? pointAt(series, cell->Time) : std::nullopt;
+    const std::optional<Cell> cell = CellAt(point);
+    const int series = cell ? SeriesOfRow(cell->Row) : -1;
+    const std::optional<QPointF> dot = series >= 0 ? PointAt(series, cell->Time) : std::nullopt;
     if (dot && std::abs(dot->y() - point.y()) <= std::max(6, M.TrackHeight / 2))
         setCursor(Qt::SizeVerCursor);
-    else if (timeAt(point) && point.x() >= ChartLeft() - M.TrackHeight / 2)
+    else if (TimeAt(point) && point.x() >= ChartLeft() - M.TrackHeight / 2)
         setCursor(Qt::PointingHandCursor);
     else
         setCursor(Qt::ArrowCursor);
@@ -941,42 +941,42 @@ void TDayChart::DragTo(double y)
 {
     if (!Drag->Moved && std::abs(y - Drag->StartY) < QApplication::startDragDistance())
         return;
-    const int series = seriesOfRow(Drag->At.Row);
+    const int series = SeriesOfRow(Drag->At.Row);
     // The scale stays as it was when the drag began, so the point follows
     // the mouse; the value keeps the decimal places the file writes it in.
-    const double value = Drag->StartValue + valueAtY(series, y) - valueAtY(series, Drag->StartY);
+    const double value = Drag->StartValue + ValueAtY(series, y) - ValueAtY(series, Drag->StartY);
     const double unit = std::pow(10.0, Drag->Places);
     ShowDragValue(std::round(value * unit) / unit);
 }
 
 void TDayChart::ShowDragValue(double value)
 {
-    const int series = seriesOfRow(Drag->At.Row);
+    const int series = SeriesOfRow(Drag->At.Row);
     Drag->Moved = true;
     if (value == Drag->Value)
         return;
     Drag->Value = value;
-    Day = Drag->Before;
+    DayData = Drag->Before;
     if (Drag->AllTimes) {
         for (int time = 0; time < TimeCount; ++time) {
             const std::optional<double> own =
                 Drag->Before.Time(time).Numbers.at(static_cast<std::size_t>(series));
             if (Drag->Before.Time(time).Gap.empty() && own)
-                Day.SetNumber(time, series, *own + value - Drag->StartValue);
+                DayData.SetNumber(time, series, *own + value - Drag->StartValue);
         }
     } else {
-        Day.SetNumber(Drag->At.Time, series, value);
+        DayData.SetNumber(Drag->At.Time, series, value);
     }
     // Only the plot and its captions change.
     const int plot = PlotOfSeries(series);
     update(QRect(0, PlotTop(plot) - M.Gap, width(), PlotHeight(plot) + 2 * M.Gap));
 }
 
-void TDayChart::cancelDrag()
+void TDayChart::CancelDrag()
 {
     if (!Drag)
         return;
-    Day = Drag->Before;
+    DayData = Drag->Before;
     Drag.reset();
     unsetCursor();
     update();
@@ -993,7 +993,7 @@ void TDayChart::mouseReleaseEvent(QMouseEvent *event)
     Drag.reset();
     unsetCursor();
     if (!drag.Moved || drag.Value == drag.StartValue) {
-        Day = drag.Before;
+        DayData = drag.Before;
         update();
         return;
     }
@@ -1001,7 +1001,7 @@ void TDayChart::mouseReleaseEvent(QMouseEvent *event)
     // refused them, when the view shows the document again).
     update();
     if (drag.AllTimes)
-        emit seriesDropped(seriesOfRow(drag.At.Row), drag.Value - drag.StartValue, drag.Places);
+        emit seriesDropped(SeriesOfRow(drag.At.Row), drag.Value - drag.StartValue, drag.Places);
     else
         emit pointDropped(drag.At, drag.Value, drag.Places);
 }
@@ -1013,8 +1013,8 @@ void TDayChart::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     event->accept();
-    if (const std::optional<Cell> cell = cellAt(event->position().toPoint())) {
-        setCurrentCell(*cell);
+    if (const std::optional<Cell> cell = CellAt(event->position().toPoint())) {
+        SetCurrentCell(*cell);
         emit editRequested(*cell);
     }
 }
@@ -1022,7 +1022,7 @@ void TDayChart::mouseDoubleClickEvent(QMouseEvent *event)
 void TDayChart::MoveCurrent(int rows, int times)
 {
     const Cell before = Current;
-    setCurrentCell({Current.Row + rows, Current.Time + times});
+    SetCurrentCell({Current.Row + rows, Current.Time + times});
     if (Current.Time != before.Time)
         emit timeClicked(Current.Time);
 }
@@ -1053,17 +1053,17 @@ void TDayChart::keyPressEvent(QKeyEvent *event)
     // means ten units wherever it is pressed.
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-        if (!Drag && seriesOfRow(Current.Row) >= 0)
+        if (!Drag && SeriesOfRow(Current.Row) >= 0)
             emit nudgeRequested(Current, shift ? 10 : 1);
         break;
     case Qt::Key_Minus:
     case Qt::Key_Underscore:
-        if (!Drag && seriesOfRow(Current.Row) >= 0)
+        if (!Drag && SeriesOfRow(Current.Row) >= 0)
             emit nudgeRequested(Current, shift ? -10 : -1);
         break;
     case Qt::Key_Escape:
         if (Drag)
-            cancelDrag();
+            CancelDrag();
         else
             emit closeRequested();
         break;
@@ -1078,9 +1078,9 @@ void TDayChart::contextMenuEvent(QContextMenuEvent *event)
 {
     if (Drag)
         return;
-    const std::optional<Cell> cell = cellAt(event->pos());
+    const std::optional<Cell> cell = CellAt(event->pos());
     if (cell)
-        setCurrentCell(*cell);
+        SetCurrentCell(*cell);
     emit contextMenuRequested(cell, event->globalPos());
 }
 
@@ -1096,50 +1096,50 @@ void TDayChart::focusOutEvent(QFocusEvent *event)
     QWidget::focusOutEvent(event);
 }
 
-void TDayChart::openEditor(Cell cell, const QString &text)
+void TDayChart::OpenEditor(Cell cell, const QString &text)
 {
-    if (Editor == nullptr) {
-        Editor = new QLineEdit(this);
-        Editor->setObjectName(QStringLiteral("DayValueEdit"));
-        Editor->installEventFilter(this);
+    if (EditBox == nullptr) {
+        EditBox = new QLineEdit(this);
+        EditBox->setObjectName(QStringLiteral("DayValueEdit"));
+        EditBox->installEventFilter(this);
     }
     EditorCell = cell;
     const QFontMetrics fm(font());
     const QRect frame = CellRect(cell);
     const int width =
         std::max(fm.horizontalAdvance(QStringLiteral("-00000.000")), fm.horizontalAdvance(text)) + 12;
-    QRect box(frame.right() + 4, frame.center().y() - Editor->sizeHint().height() / 2, width,
-              Editor->sizeHint().height());
+    QRect box(frame.right() + 4, frame.center().y() - EditBox->sizeHint().height() / 2, width,
+              EditBox->sizeHint().height());
     if (box.right() > this->width() - 2)
         box.moveRight(frame.left() - 4);
-    Editor->setGeometry(box);
-    Editor->setText(text);
-    Editor->selectAll();
-    Editor->show();
-    Editor->setFocus(Qt::OtherFocusReason);
+    EditBox->setGeometry(box);
+    EditBox->setText(text);
+    EditBox->selectAll();
+    EditBox->show();
+    EditBox->setFocus(Qt::OtherFocusReason);
 }
 
-void TDayChart::closeEditor()
+void TDayChart::CloseEditor()
 {
-    if (Editor == nullptr || !Editor->isVisible())
+    if (EditBox == nullptr || !EditBox->isVisible())
         return;
-    const bool hadFocus = Editor->hasFocus();
-    Editor->hide();
+    const bool hadFocus = EditBox->hasFocus();
+    EditBox->hide();
     if (hadFocus)
         setFocus(Qt::OtherFocusReason);
 }
 
 bool TDayChart::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Editor && Editor != nullptr) {
+    if (watched == EditBox && EditBox != nullptr) {
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                emit editorConfirmed(EditorCell, Editor->text());
+                emit editorConfirmed(EditorCell, EditBox->text());
                 return true;
             }
             if (key->key() == Qt::Key_Escape) {
-                closeEditor();
+                CloseEditor();
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
@@ -1147,7 +1147,7 @@ bool TDayChart::eventFilter(QObject *watched, QEvent *event)
             // view (a refusal) leaves it open.
             const auto reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                QMetaObject::invokeMethod(this, &TDayChart::closeEditor, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, &TDayChart::CloseEditor, Qt::QueuedConnection);
         }
     }
     return QWidget::eventFilter(watched, event);

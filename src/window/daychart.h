@@ -33,59 +33,59 @@ public:
 
     explicit TDayChart(QWidget *parent = nullptr);
 
-    void setDay(const DayModel &day);
-    [[nodiscard]] const DayModel &day() const { return Day; }
+    void SetDay(const DayModel &day);
+    [[nodiscard]] const DayModel &Day() const { return DayData; }
     // The time on show in the main window (0-based), or -1.
-    void setShownTime(int time);
-    [[nodiscard]] int shownTime() const { return ShownTime; }
+    void SetShownTime(int time);
+    [[nodiscard]] int ShownTime() const { return ShownAt; }
 
-    [[nodiscard]] static int rowCount();
+    [[nodiscard]] static int RowCount();
     // The colour (index into DayModel::ColourSlots()) or the series (index
     // into DayModel::NumberSeries()) of a row; -1 when it is the other kind.
-    [[nodiscard]] static int colourOfRow(int row);
-    [[nodiscard]] static int seriesOfRow(int row);
-    [[nodiscard]] static int rowOfSeries(int series);
+    [[nodiscard]] static int ColourOfRow(int row);
+    [[nodiscard]] static int SeriesOfRow(int row);
+    [[nodiscard]] static int RowOfSeries(int series);
 
-    [[nodiscard]] Cell currentCell() const { return Current; }
-    void setCurrentCell(Cell cell);
+    [[nodiscard]] Cell CurrentCell() const { return Current; }
+    void SetCurrentCell(Cell cell);
 
     // Where things are drawn, for hit tests and for checking a picture.
-    [[nodiscard]] double hourX(double hour) const;
+    [[nodiscard]] double HourX(double hour) const;
     // The box holding colour slot `colour`'s own value at `time` (0-based).
-    [[nodiscard]] QRect timeBox(int colour, int time) const;
+    [[nodiscard]] QRect TimeBox(int colour, int time) const;
     // The strip of the sky, and the track of a colour slot.
-    [[nodiscard]] QRect skyRect() const;
-    [[nodiscard]] QRect trackRect(int colour) const;
+    [[nodiscard]] QRect SkyRect() const;
+    [[nodiscard]] QRect TrackRect(int colour) const;
     // The plot of a numeric slot (in table order), and the band of it a
     // series is drawn in: the whole plot, or a quarter of Cloud Alpha's.
-    [[nodiscard]] static int plotCount();
-    [[nodiscard]] QRect plotRect(int plot) const;
-    [[nodiscard]] QRect laneRect(int series) const;
+    [[nodiscard]] static int PlotCount();
+    [[nodiscard]] QRect PlotRect(int plot) const;
+    [[nodiscard]] QRect LaneRect(int series) const;
     // Where the series' point at the time is drawn; empty when it is not.
-    [[nodiscard]] std::optional<QPointF> pointAt(int series, int time) const;
+    [[nodiscard]] std::optional<QPointF> PointAt(int series, int time) const;
     // The value a point of the series stands for at height y.
-    [[nodiscard]] double valueAtY(int series, double y) const;
+    [[nodiscard]] double ValueAtY(int series, double y) const;
     // The time (0-based) a click at the point selects: the one whose mark
     // is nearest, the next Midnight's column being Midnight's; empty outside
     // the hours.
-    [[nodiscard]] std::optional<int> timeAt(QPoint point) const;
+    [[nodiscard]] std::optional<int> TimeAt(QPoint point) const;
     // The cell whose box or point is at the point, if any.
-    [[nodiscard]] std::optional<Cell> cellAt(QPoint point) const;
+    [[nodiscard]] std::optional<Cell> CellAt(QPoint point) const;
 
     // A point being dragged, and the value it stands at (in its decimal
     // places); none while no drag is on.
-    [[nodiscard]] bool dragging() const { return Drag.has_value(); }
+    [[nodiscard]] bool Dragging() const { return Drag.has_value(); }
     // Puts a dragged point back where it was.
-    void cancelDrag();
+    void CancelDrag();
 
     // The edit box over a point: opened on the text, closed by the view once
     // the value was taken, or by Escape.
-    void openEditor(Cell cell, const QString &text);
-    void closeEditor();
-    [[nodiscard]] QLineEdit *editor() const { return Editor; }
+    void OpenEditor(Cell cell, const QString &text);
+    void CloseEditor();
+    [[nodiscard]] QLineEdit *Editor() const { return EditBox; }
 
     // The whole chart as an image, at the given device pixel ratio.
-    [[nodiscard]] QImage picture(qreal pixelRatio) const;
+    [[nodiscard]] QImage Picture(qreal pixelRatio) const;
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
@@ -183,11 +183,11 @@ private:
     // Shows the dragged point (or with Shift the whole line) at the value.
     void ShowDragValue(double value);
 
-    DayModel Day;
-    int ShownTime = -1;
+    DayModel DayData;
+    int ShownAt = -1;
     Cell Current;
     std::optional<DragState> Drag;
-    QLineEdit *Editor = nullptr; // a child of the chart
+    QLineEdit *EditBox = nullptr; // a child of the chart
     Cell EditorCell;
     Metrics M{};
 };

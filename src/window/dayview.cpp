@@ -45,16 +45,16 @@ ColourValue ToColourValue(const QColor &colour)
 // Cloud Alpha for any of its four).
 int SlotOfCell(TDayChart::Cell cell)
 {
-    const int colour = TDayChart::colourOfRow(cell.Row);
+    const int colour = TDayChart::ColourOfRow(cell.Row);
     if (colour >= 0)
         return DayModel::ColourSlots().at(static_cast<std::size_t>(colour));
-    return DayModel::NumberSeries().at(static_cast<std::size_t>(TDayChart::seriesOfRow(cell.Row))).Slot;
+    return DayModel::NumberSeries().at(static_cast<std::size_t>(TDayChart::SeriesOfRow(cell.Row))).Slot;
 }
 
 } // namespace
 
 TDayView::TDayView(EditorSession &session, QWidget *parent)
-    : QWidget(parent, Qt::Window), Session(session), Chart(new TDayChart), Scroller(new QScrollArea(this)),
+    : QWidget(parent, Qt::Window), Session(session), DayChart(new TDayChart), Scroller(new QScrollArea(this)),
       CopyAction(new QAction(QStringLiteral("Copy &Picture"), this)),
       SaveAction(new QAction(QStringLiteral("&Save Picture As..."), this)),
       UndoAction(new QAction(QStringLiteral("&Undo"), this)),
@@ -62,15 +62,15 @@ TDayView::TDayView(EditorSession &session, QWidget *parent)
       CloseAction(new QAction(QStringLiteral("&Close"), this))
 {
     setObjectName(QStringLiteral("DayView"));
-    Chart->setObjectName(QStringLiteral("DayChart"));
+    DayChart->setObjectName(QStringLiteral("DayChart"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     Scroller->setFrameShape(QFrame::NoFrame);
     Scroller->setWidgetResizable(true);
     Scroller->setFocusPolicy(Qt::NoFocus);
-    Scroller->setWidget(Chart);
+    Scroller->setWidget(DayChart);
     layout->addWidget(Scroller);
-    setFocusProxy(Chart);
+    setFocusProxy(DayChart);
 
     // The view's own keys, wherever its focus is; an edit box over a point
     // keeps Ctrl+Z for its own typing while it has any.
@@ -83,8 +83,8 @@ TDayView::TDayView(EditorSession &session, QWidget *parent)
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
-    connect(CopyAction, &QAction::triggered, this, &TDayView::copyPicture);
-    connect(SaveAction, &QAction::triggered, this, &TDayView::savePicture);
+    connect(CopyAction, &QAction::triggered, this, &TDayView::CopyPicture);
+    connect(SaveAction, &QAction::triggered, this, &TDayView::SavePicture);
     connect(UndoAction, &QAction::triggered, this, [this] {
         if (Session.CanUndo())
             Guard([this] { Session.Undo(); });
@@ -95,12 +95,12 @@ TDayView::TDayView(EditorSession &session, QWidget *parent)
     });
     connect(CloseAction, &QAction::triggered, this, &QWidget::close);
 
-    connect(Chart, &TDayChart::timeClicked, this, [this](int time) { emit timeChosen(time + 1); });
-    connect(Chart, &TDayChart::closeRequested, this, &QWidget::close);
-    connect(Chart, &TDayChart::editRequested, this, &TDayView::Edit);
-    connect(Chart, &TDayChart::nudgeRequested, this, [this](TDayChart::Cell cell, int units) {
+    connect(DayChart, &TDayChart::timeClicked, this, [this](int time) { emit timeChosen(time + 1); });
+    connect(DayChart, &TDayChart::closeRequested, this, &QWidget::close);
+    connect(DayChart, &TDayChart::editRequested, this, &TDayView::Edit);
+    connect(DayChart, &TDayChart::nudgeRequested, this, [this](TDayChart::Cell cell, int units) {
         const DayModel::Series series =
-            DayModel::NumberSeries().at(static_cast<std::size_t>(TDayChart::seriesOfRow(cell.Row)));
+            DayModel::NumberSeries().at(static_cast<std::size_t>(TDayChart::SeriesOfRow(cell.Row)));
         const int weather = Weather();
         Guard([&] {
             Session.Apply([&](const CycleDocument &doc) {
@@ -108,9 +108,9 @@ TDayView::TDayView(EditorSession &session, QWidget *parent)
             });
         });
     });
-    connect(Chart, &TDayChart::pointDropped, this, [this](TDayChart::Cell cell, double value, int places) {
+    connect(DayChart, &TDayChart::pointDropped, this, [this](TDayChart::Cell cell, double value, int places) {
         const DayModel::Series series =
-            DayModel::NumberSeries().at(static_cast<std::size_t>(TDayChart::seriesOfRow(cell.Row)));
+            DayModel::NumberSeries().at(static_cast<std::size_t>(TDayChart::SeriesOfRow(cell.Row)));
         const int weather = Weather();
         const std::string text = FormatValue(value, places);
         Guard([&] {
@@ -119,7 +119,7 @@ TDayView::TDayView(EditorSession &session, QWidget *parent)
             });
         });
     });
-    connect(Chart, &TDayChart::seriesDropped, this, [this](int line, double delta, int places) {
+    connect(DayChart, &TDayChart::seriesDropped, this, [this](int line, double delta, int places) {
         const DayModel::Series series = DayModel::NumberSeries().at(static_cast<std::size_t>(line));
         const int weather = Weather();
         Guard([&] {
@@ -128,9 +128,9 @@ TDayView::TDayView(EditorSession &session, QWidget *parent)
             });
         });
     });
-    connect(Chart, &TDayChart::editorConfirmed, this, [this](TDayChart::Cell cell, const QString &text) {
+    connect(DayChart, &TDayChart::editorConfirmed, this, [this](TDayChart::Cell cell, const QString &text) {
         const DayModel::Series series =
-            DayModel::NumberSeries().at(static_cast<std::size_t>(TDayChart::seriesOfRow(cell.Row)));
+            DayModel::NumberSeries().at(static_cast<std::size_t>(TDayChart::SeriesOfRow(cell.Row)));
         const int weather = Weather();
         const std::string value = BytesOfText(text);
         if (Guard([&] {
@@ -138,14 +138,14 @@ TDayView::TDayView(EditorSession &session, QWidget *parent)
                     return SetNumberStep(doc, weather, cell.Time + 1, series, value);
                 });
             })) {
-            Chart->closeEditor();
-        } else if (QLineEdit *editor = Chart->editor()) {
+            DayChart->CloseEditor();
+        } else if (QLineEdit *editor = DayChart->Editor()) {
             // Refused: the box stays, its text selected for the next try.
             editor->setFocus(Qt::OtherFocusReason);
             editor->selectAll();
         }
     });
-    connect(Chart, &TDayChart::contextMenuRequested, this, &TDayView::ShowMenu);
+    connect(DayChart, &TDayChart::contextMenuRequested, this, &TDayView::ShowMenu);
 
     for (const auto signal :
          {&EditorSession::shownChanged, &EditorSession::controlsChanged, &EditorSession::fileChanged})
@@ -161,7 +161,7 @@ TDayView::TDayView(EditorSession &session, QWidget *parent)
 
 int TDayView::Weather() const
 {
-    return Chart->day().Weather();
+    return DayChart->Day().Weather();
 }
 
 void TDayView::Rebuild()
@@ -176,8 +176,8 @@ void TDayView::Rebuild()
     // yet written back.
     if (shown.InFull())
         record = DayModel::Override{shown.Chosen->Time, Session.ControlValues()};
-    Chart->setDay(DayModel(Session.Document(), weather, record));
-    Chart->setShownTime(shown.Chosen ? shown.Chosen->Time - 1 : -1);
+    DayChart->SetDay(DayModel(Session.Document(), weather, record));
+    DayChart->SetShownTime(shown.Chosen ? shown.Chosen->Time - 1 : -1);
     const QString name = weather >= 0 && weather < static_cast<int>(WeatherTable.size())
                              ? QString::fromLatin1(WeatherTable.at(static_cast<std::size_t>(weather)))
                              : QString();
@@ -203,12 +203,12 @@ bool TDayView::Guard(const std::function<void()> &edit)
 // in the words the document's own edits use.
 bool TDayView::Editable(TDayChart::Cell cell)
 {
-    if (Chart->day().Time(cell.Time).Gap.empty())
+    if (DayChart->Day().Time(cell.Time).Gap.empty())
         return true;
     const int weather = Weather();
     Guard([&] {
         RecordSlots(Session.Document(), weather, cell.Time + 1);
-        throw EditError(RecordName(weather, cell.Time + 1) + ": " + Chart->day().Time(cell.Time).Gap);
+        throw EditError(RecordName(weather, cell.Time + 1) + ": " + DayChart->Day().Time(cell.Time).Gap);
     });
     return false;
 }
@@ -217,19 +217,19 @@ void TDayView::Edit(TDayChart::Cell cell)
 {
     if (!Editable(cell))
         return;
-    if (TDayChart::colourOfRow(cell.Row) >= 0) {
+    if (TDayChart::ColourOfRow(cell.Row) >= 0) {
         ChooseColour(cell);
         return;
     }
-    const int series = TDayChart::seriesOfRow(cell.Row);
-    const std::string &text = Chart->day().Time(cell.Time).Texts.at(static_cast<std::size_t>(series));
-    Chart->openEditor(cell, TextOfBytes(text));
+    const int series = TDayChart::SeriesOfRow(cell.Row);
+    const std::string &text = DayChart->Day().Time(cell.Time).Texts.at(static_cast<std::size_t>(series));
+    DayChart->OpenEditor(cell, TextOfBytes(text));
 }
 
 void TDayView::ChooseColour(TDayChart::Cell cell)
 {
-    const int colour = TDayChart::colourOfRow(cell.Row);
-    const DayColour own = Chart->day().Time(cell.Time).Colours.at(static_cast<std::size_t>(colour));
+    const int colour = TDayChart::ColourOfRow(cell.Row);
+    const DayColour own = DayChart->Day().Time(cell.Time).Colours.at(static_cast<std::size_t>(colour));
     const QColor initial(static_cast<int>(own.R), static_cast<int>(own.G), static_cast<int>(own.B));
     QColor chosen;
     {
@@ -261,7 +261,7 @@ void TDayView::ShowMenu(std::optional<TDayChart::Cell> cell, QPoint globalPos)
     QMenu menu(this);
     const int weather = Weather();
     if (cell && weather >= 0) {
-        const bool editable = Chart->day().Time(cell->Time).Gap.empty();
+        const bool editable = DayChart->Day().Time(cell->Time).Gap.empty();
         QAction *apply =
             menu.addAction(QStringLiteral("Apply to every time of %1")
                                .arg(QString::fromLatin1(WeatherTable.at(static_cast<std::size_t>(weather)))),
@@ -308,8 +308,8 @@ void TDayView::ApplyToDay(TDayChart::Cell cell)
 
 void TDayView::CopyValue(TDayChart::Cell cell)
 {
-    const DayModel::TimeValues &values = Chart->day().Time(cell.Time);
-    const int colour = TDayChart::colourOfRow(cell.Row);
+    const DayModel::TimeValues &values = DayChart->Day().Time(cell.Time);
+    const int colour = TDayChart::ColourOfRow(cell.Row);
     if (colour >= 0) {
         const DayColour own = values.Colours.at(static_cast<std::size_t>(colour));
         QGuiApplication::clipboard()->setText(QStringLiteral("%1 %2 %3")
@@ -318,7 +318,7 @@ void TDayView::CopyValue(TDayChart::Cell cell)
                                                   .arg(static_cast<int>(own.B)));
         return;
     }
-    const std::string &text = values.Texts.at(static_cast<std::size_t>(TDayChart::seriesOfRow(cell.Row)));
+    const std::string &text = values.Texts.at(static_cast<std::size_t>(TDayChart::SeriesOfRow(cell.Row)));
     QGuiApplication::clipboard()->setText(TextOfBytes(text));
 }
 
@@ -328,7 +328,7 @@ void TDayView::PasteValue(TDayChart::Cell cell)
         return;
     const std::string text = BytesOfText(QGuiApplication::clipboard()->text().trimmed());
     const int weather = Weather();
-    const int colour = TDayChart::colourOfRow(cell.Row);
+    const int colour = TDayChart::ColourOfRow(cell.Row);
     Guard([&] {
         if (colour >= 0) {
             const int slot = DayModel::ColourSlots().at(static_cast<std::size_t>(colour));
@@ -339,7 +339,7 @@ void TDayView::PasteValue(TDayChart::Cell cell)
             return;
         }
         const DayModel::Series series =
-            DayModel::NumberSeries().at(static_cast<std::size_t>(TDayChart::seriesOfRow(cell.Row)));
+            DayModel::NumberSeries().at(static_cast<std::size_t>(TDayChart::SeriesOfRow(cell.Row)));
         Session.Apply([&](const CycleDocument &doc) {
             return SetNumberStep(doc, weather, cell.Time + 1, series, text);
         });
@@ -363,25 +363,25 @@ void TDayView::showEvent(QShowEvent *event)
 
 void TDayView::PlaceBesideEditor()
 {
-    const QSize wanted = Chart->sizeHint() + QSize(Scroller->verticalScrollBar()->sizeHint().width(), 0);
+    const QSize wanted = DayChart->sizeHint() + QSize(Scroller->verticalScrollBar()->sizeHint().width(), 0);
     PlaceBesideParent(this, wanted, QSize(600, 500));
 }
 
-QImage TDayView::picture() const
+QImage TDayView::Picture() const
 {
     // Under the chart a line names the weather and the file, so a picture
     // passed on says what it shows.
-    const QImage chart = Chart->picture(Chart->devicePixelRatioF());
+    const QImage chart = DayChart->Picture(DayChart->devicePixelRatioF());
     const qreal ratio = chart.devicePixelRatio();
-    const QFontMetrics fm(Chart->font());
+    const QFontMetrics fm(DayChart->font());
     const int band = fm.height() + 8;
-    const QSize size = Chart->size() + QSize(0, band);
+    const QSize size = DayChart->size() + QSize(0, band);
     QImage image(size * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     image.fill(palette().color(QPalette::Window));
     QPainter painter(&image);
     painter.drawImage(QPoint(0, 0), chart);
-    painter.setFont(Chart->font());
+    painter.setFont(DayChart->font());
     painter.setPen(palette().color(QPalette::WindowText));
     QString caption =
         QStringLiteral("Day of %1")
@@ -390,19 +390,19 @@ QImage TDayView::picture() const
     const std::string &file = Session.Document().CycleFileName;
     if (!file.empty())
         caption += QStringLiteral(" in ") + QFileInfo(fileaccess::PathText(file)).fileName();
-    painter.drawText(QRect(fm.height() / 2 + 2, Chart->height(), size.width(), band),
+    painter.drawText(QRect(fm.height() / 2 + 2, DayChart->height(), size.width(), band),
                      Qt::AlignLeft | Qt::AlignVCenter, caption);
     return image;
 }
 
-void TDayView::copyPicture()
+void TDayView::CopyPicture()
 {
-    QGuiApplication::clipboard()->setImage(picture());
+    QGuiApplication::clipboard()->setImage(Picture());
 }
 
-void TDayView::savePicture()
+void TDayView::SavePicture()
 {
-    const QImage image = picture();
+    const QImage image = Picture();
     QFileDialog dialog(this, QStringLiteral("Save Picture As"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, !UsePlatformDialogs());
     dialog.setAcceptMode(QFileDialog::AcceptSave);

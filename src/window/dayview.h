@@ -22,13 +22,13 @@ public:
     // `parent` is the editor's window: the view opens beside it.
     explicit TDayView(EditorSession &session, QWidget *parent = nullptr);
 
-    [[nodiscard]] TDayChart *chart() const { return Chart; }
+    [[nodiscard]] TDayChart *Chart() const { return DayChart; }
     // The picture Copy puts on the clipboard and Save writes: the chart, with
     // a caption line naming the weather and the file.
-    [[nodiscard]] QImage picture() const;
+    [[nodiscard]] QImage Picture() const;
 
-    void copyPicture();
-    void savePicture();
+    void CopyPicture();
+    void SavePicture();
 
 signals:
     // A time (1..8) was clicked, or reached by Left or Right: the editor
@@ -58,7 +58,7 @@ private:
     void PlaceBesideEditor();
 
     EditorSession &Session;
-    TDayChart *Chart;
+    TDayChart *DayChart;
     QScrollArea *Scroller;
     QAction *CopyAction;
     QAction *SaveAction;

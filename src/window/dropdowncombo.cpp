@@ -81,13 +81,13 @@ TDropDownCombo::TDropDownCombo(QWidget *parent) : QComboBox(parent)
     connect(this, &QComboBox::currentIndexChanged, this, [this](int row) { setToolTip(itemText(row)); });
 }
 
-void TDropDownCombo::setItemHeight(int height)
+void TDropDownCombo::SetItemHeight(int height)
 {
-    ItemHeight = height;
+    RowHeight = height;
     setItemDelegate(new FixedHeightDelegate(height, this));
 }
 
-QString TDropDownCombo::displayedText(int row) const
+QString TDropDownCombo::DisplayedText(int row) const
 {
     QStyleOptionComboBox option;
     initStyleOption(&option);
@@ -111,7 +111,7 @@ void TDropDownCombo::paintEvent(QPaintEvent * /*event*/)
     style()->drawItemText(
         &painter, field,
         static_cast<int>(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)),
-        palette(), isEnabled(), displayedText(currentIndex()));
+        palette(), isEnabled(), DisplayedText(currentIndex()));
 }
 
 // Every way of opening the list ends up here, mouse and keyboard alike.

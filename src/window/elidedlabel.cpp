@@ -27,7 +27,7 @@ bool TElidedLabel::event(QEvent *event)
     return QLabel::event(event);
 }
 
-QString TElidedLabel::displayedText() const
+QString TElidedLabel::DisplayedText() const
 {
     return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
 }
@@ -42,5 +42,5 @@ void TElidedLabel::paintEvent(QPaintEvent * /*event*/)
 {
     QPainter painter(this);
     style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(), isEnabled(),
-                          displayedText(), foregroundRole());
+                          DisplayedText(), foregroundRole());
 }

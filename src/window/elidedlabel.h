@@ -13,7 +13,7 @@ public:
     explicit TElidedLabel(QWidget *parent = nullptr);
 
     // What the label shows at its present width.
-    [[nodiscard]] QString displayedText() const;
+    [[nodiscard]] QString DisplayedText() const;
 
     [[nodiscard]] QSize minimumSizeHint() const override;
 

@@ -83,7 +83,7 @@ void TSlotControls::Show(int slot, const SlotValue &value)
         // The swatch shows the colour and, for reading without a colour
         // picker, the three numbers the file will hold for it.
         const auto colour = std::get<ColourValue>(value);
-        swatch->setColour(ToQColor(colour));
+        swatch->SetColour(ToQColor(colour));
         swatch->setToolTip(TextOfBytes(ColorToRgbText(colour)));
     } else {
         Edit(slot)->setText(TextOfBytes(std::get<std::string>(value)));
@@ -100,7 +100,7 @@ void TSlotControls::ShowValues(const SlotValues &values, int count)
         }
         Showing = true;
         if (TColourSwatch *swatch = Swatch(slot)) {
-            swatch->setColour(QColor());
+            swatch->SetColour(QColor());
             swatch->setToolTip(QString());
         } else {
             Edit(slot)->clear();
@@ -121,7 +121,7 @@ SlotValues TSlotControls::Values(int &unfit) const
     unfit = -1;
     for (std::size_t slot = 0; slot < SlotTable.size(); ++slot) {
         if (const TColourSwatch *swatch = SlotSwatch[slot]) {
-            values[slot] = ToColourValue(swatch->colour());
+            values[slot] = ToColourValue(swatch->Colour());
             continue;
         }
         const QString text = SlotEdit[slot]->text();

@@ -95,7 +95,7 @@ void TTimeCycleForm::BindEvents()
         connect(list, &QComboBox::activated, this, [this] { Run([this] { WComboBoxChange(); }); });
         connect(list, &TDropDownCombo::dropDown, this, [this, list] {
             if (!Guard([this] { TimeComboBoxDropDown(); }))
-                list->refuseDropDown();
+                list->RefuseDropDown();
         });
     }
 
@@ -354,7 +354,7 @@ void TTimeCycleForm::PickColour(int swatch)
     // The dialog starts on the swatch's own colour, so OK alone changes
     // nothing.
     const int slot = TSlotControls::ColourSlot(swatch);
-    const QColor current = SlotControls->Swatch(slot)->colour();
+    const QColor current = SlotControls->Swatch(slot)->Colour();
     const TDialogFocusReturn focusReturn(this);
     QColor chosen;
     if (UsePlatformDialogs()) {

@@ -305,7 +305,7 @@ void FormTest::CheckShowsRecord(int weather, int time, const std::vector<std::st
         if (slot.Kind == SlotKind::Colour) {
             const auto *swatch = Control<TColourSwatch>(slot.Control);
             const QColor colour = Rgb(fields, slot.FirstField);
-            QCOMPARE(swatch->colour(), colour);
+            QCOMPARE(swatch->Colour(), colour);
             QCOMPARE(swatch->toolTip(),
                      QStringLiteral("%1 %2 %3").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
             continue;
