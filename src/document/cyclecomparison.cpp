@@ -30,7 +30,6 @@ std::optional<double> NumberOf(std::string_view value)
     return number;
 }
 
-
 std::size_t CellIndex(int weather, int time)
 {
     return static_cast<std::size_t>(weather * CycleComparison::Times + time - 1);

@@ -49,7 +49,6 @@ const RecordSlot &SlotOf(int slot)
     return SlotTable.at(static_cast<std::size_t>(slot));
 }
 
-
 std::string WeatherName(int weather)
 {
     return WeatherTable.at(static_cast<std::size_t>(weather));

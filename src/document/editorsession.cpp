@@ -311,7 +311,8 @@ void EditorSession::ShowChosen()
         if (!Doc.FindRecordLine(weather, time)) {
             Shown.Problem = NoRecordText(Doc.RecordCount(), RecordName(weather, time));
         } else {
-            Shown.Problem = SlotCaption(Shown.Delivered) + " of " + RecordName(weather, time) + ": " + error.Message();
+            Shown.Problem =
+                SlotCaption(Shown.Delivered) + " of " + RecordName(weather, time) + ": " + error.Message();
         }
     }
     Controls = Shown.Values;

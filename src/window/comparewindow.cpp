@@ -2,6 +2,7 @@
 
 #include "dayplacement.h"
 
+#include "applicationtitle.h"
 #include "comparisonmodel.h"
 #include "cyclecomparison.h"
 #include "editorsession.h"
@@ -10,7 +11,6 @@
 #include "recordcodec.h"
 #include "recordedits.h"
 #include "slotcontrols.h"
-#include "applicationtitle.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -39,8 +39,6 @@ namespace {
 using State = RecordComparison::State;
 
 const QColor Marked(255, 196, 120);
-
-
 
 QIcon Swatch(ColourValue colour)
 {

@@ -16,8 +16,6 @@ namespace {
 
 using State = RecordComparison::State;
 
-
-
 } // namespace
 
 TComparisonModel::TComparisonModel(QObject *parent) : QAbstractTableModel(parent) {}

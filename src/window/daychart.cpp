@@ -27,7 +27,6 @@ QString TimeName(int time)
     return QString::fromLatin1(TimeTable.at(static_cast<std::size_t>(time)));
 }
 
-
 // The sky is drawn from the sky's two colours, the form's Panel4 and Panel5.
 const int SkyTop = DayModel::SkyTopColour;
 const int SkyBottom = DayModel::SkyBottomColour;
@@ -810,7 +809,8 @@ QString TDayChart::ToolTipAt(QPoint point) const
         const QRect track = TrackRect(colour);
         if (point.y() < track.top() || point.y() > track.bottom())
             continue;
-        const QString caption = TextOfBytes(SlotCaption(DayModel::ColourSlots()[static_cast<std::size_t>(colour)]));
+        const QString caption =
+            TextOfBytes(SlotCaption(DayModel::ColourSlots()[static_cast<std::size_t>(colour)]));
         for (int time = 0; time < static_cast<int>(TimeHours.size()); ++time) {
             if (!TimeBox(colour, time).adjusted(-1, -1, 1, 1).contains(point))
                 continue;
