@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTreeWidget>
@@ -180,7 +181,14 @@ void TestCompare::opensOnTheFirstDifference()
     TCompareWindow *window = OpenCompare(Other);
     QVERIFY(window != nullptr);
     QCOMPARE(window->windowTitle(), QStringLiteral("Compare: other.dat - Quorvane"));
-    QVERIFY(!window->frameGeometry().intersects(Form->frameGeometry()));
+    // Beside the editor, never over it, wherever the screen leaves a side
+    // room enough for the window (the offscreen platform's small screen may
+    // not).
+    const QRect room = Form->screen()->availableGeometry();
+    const QRect editor = Form->frameGeometry();
+    if (room.right() - editor.right() >= 500 || editor.left() - room.left() >= 500
+        || room.bottom() - editor.bottom() >= 420)
+        QVERIFY(!window->frameGeometry().intersects(editor));
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("CompareSummary"))->text(),
              QStringLiteral("3 records differ; 161 records cannot be compared"));
 

@@ -254,7 +254,8 @@ void TestStartFiles::aboutFromF1AndButton()
 void TestStartFiles::recoveryKeptWhileModified()
 {
     QVERIFY(StartOn(Fixture));
-    const RecoveryStore &store = Form->Recovery().Store();
+    // A copy: the store is still asked once the window is gone.
+    const RecoveryStore store = Form->Recovery().Store();
     const std::string path = fileaccess::PathBytes(Fixture);
     QVERIFY(!store.Find(path));
     // Typed, not written back: kept within a few seconds, the edit with it.
