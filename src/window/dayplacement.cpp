@@ -96,8 +96,7 @@ void PlaceBesideParent(QWidget *window, const QSize &wanted, const QSize &minimu
     const QRect inner = editor->geometry();
     const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    const QRect place =
-        PlaceBeside(outer, screen->availableGeometry(), wanted.grownBy(frame), minimum.grownBy(frame));
+    const QRect place = PlaceBeside(outer, screen->availableGeometry(), wanted.grownBy(frame), minimum);
     // A window's position is its frame's, its size what lies inside.
     window->resize(place.marginsRemoved(frame).size());
     window->move(place.topLeft());

@@ -16,6 +16,6 @@ class QWidget;
 QRect PlaceBeside(const QRect &editor, const QRect &screen, const QSize &wanted, const QSize &minimum);
 
 // Moves and sizes `window`, not yet shown, to PlaceBeside its parent, the
-// editor, whose frame stands in for its own; `wanted` and `minimum` are
-// sizes inside the frame.
+// editor, whose frame stands in for its own; `wanted` is the size inside
+// the frame, `minimum` the frame's own.
 void PlaceBesideParent(QWidget *window, const QSize &wanted, const QSize &minimum);
