@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 Modals::Modals()
 {
@@ -208,6 +209,34 @@ bool PrepareFormTest(const QTemporaryDir &settings)
     // Qt's own can be driven from here.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     return true;
+}
+
+void KeepFocusOnScreen(QApplication &app)
+{
+    // The offscreen platform activates a window as it shows, by a queued
+    // event; on a loaded machine a menu or a dialog answered at once can be
+    // gone before the application takes it, and the late activation then
+    // makes the hidden window the active one, where no desktop would give the
+    // focus to a window that is not on screen. The editor's shortcuts would
+    // go unheard from then on. The window it came from gets it back.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        return;
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, &app, [](QWindow *focus) {
+        if (focus == nullptr || focus->isVisible())
+            return;
+        QWidget *back = QApplication::activeModalWidget();
+        if (back == nullptr) {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (window->isVisible() && window->windowType() == Qt::Window
+                    && (back == nullptr || window->windowHandle() == focus->transientParent()))
+                    back = window;
+            }
+        }
+        if (back == nullptr)
+            return;
+        QApplication::setActiveWindow(back);
+        back->windowHandle()->requestActivate();
+    });
 }
 
 // ---- FormTest ----------------------------------------------------------------

@@ -107,12 +107,16 @@ std::unique_ptr<TTimeCycleForm> FormIn(const QString &folder);
         if (!PrepareFormTest(settings))                                                                      \
             return 1;                                                                                        \
         QApplication app(argc, argv);                                                                        \
+        KeepFocusOnScreen(app);                                                                              \
         TestClass test;                                                                                      \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
         return QTest::qExec(&test, argc, argv);                                                              \
     }
 
 bool PrepareFormTest(const QTemporaryDir &settings);
+// Where the window system hands the focus to a window already hidden again,
+// gives it back to the window on screen, as a desktop would.
+void KeepFocusOnScreen(QApplication &app);
 
 // A started form on a fixture file, with every dialog answered by the test.
 class FormTest : public QObject {
