@@ -52,15 +52,8 @@ fi
 
 if [ -n "$prefix" ]; then
     # Kept after the run, so that a failed suite's prefix can be looked into.
+    "$(dirname "$0")/copy-wine-prefix.sh" "$template" "$prefix"
     export WINEPREFIX=$prefix
-    rm -rf "$WINEPREFIX"
-    # system32 holds Wine's own DLLs (nine tenths of a prefix's 700 MB), which
-    # nothing writes after wineboot: hard links do for them; the rest, the
-    # registry among it, is copied.
-    system32=drive_c/windows/system32
-    mkdir -p "$WINEPREFIX"
-    (cd "$template" && tar --exclude="./$system32" -cf - .) | (cd "$WINEPREFIX" && tar -xf -)
-    cp -al "$template/$system32" "$WINEPREFIX/$system32"
     cleanup+=("wineserver -k 2>/dev/null")
 fi
 
