@@ -96,7 +96,12 @@ void PlaceBesideParent(QWidget *window, const QSize &wanted, const QSize &minimu
     const QRect inner = editor->geometry();
     const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    const QRect place = PlaceBeside(outer, screen->availableGeometry(), wanted.grownBy(frame), minimum);
+    // The window can be no smaller than its own layout allows: a place of
+    // less would grow as it shows, past the screen's edge where it was
+    // placed against one.
+    const QSize own = window->minimumSize().expandedTo(window->minimumSizeHint()).grownBy(frame);
+    const QRect place =
+        PlaceBeside(outer, screen->availableGeometry(), wanted.grownBy(frame), minimum.expandedTo(own));
     // A window's position is its frame's, its size what lies inside.
     window->resize(place.marginsRemoved(frame).size());
     window->move(place.topLeft());

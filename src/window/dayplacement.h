@@ -17,5 +17,6 @@ QRect PlaceBeside(const QRect &editor, const QRect &screen, const QSize &wanted,
 
 // Moves and sizes `window`, not yet shown, to PlaceBeside its parent, the
 // editor, whose frame stands in for its own; `wanted` is the size inside
-// the frame, `minimum` the frame's own.
+// the frame, `minimum` the frame's own, and never less than the window's own
+// minimum allows.
 void PlaceBesideParent(QWidget *window, const QSize &wanted, const QSize &minimum);
