@@ -19,12 +19,13 @@
 
 TCompanions::TCompanions(EditorSession &session, QWidget *editor, QStatusBar *bar, TEditorActions &actions,
                          std::function<void(int time)> chooseTime)
-    : QObject(editor), CompareDialog(editor), Session(session), Editor(editor),
-      ChooseTime(std::move(chooseTime))
+    : QObject(editor), CompareDialog(editor,
+                                     [](QFileDialog &dialog) {
+                                         SetUpFileDialog(dialog, QFileDialog::AcceptOpen);
+                                         dialog.setWindowTitle(QStringLiteral("Compare With"));
+                                     }),
+      Session(session), Editor(editor), ChooseTime(std::move(chooseTime))
 {
-    SetUpFileDialog(CompareDialog, QFileDialog::AcceptOpen);
-    CompareDialog.setWindowTitle(QStringLiteral("Compare With"));
-
     connect(AddStatusButton(bar, QStringLiteral("CompareButton"), QStringLiteral("Compare")),
             &QPushButton::clicked, actions.Compare(), &QAction::trigger);
     connect(AddStatusButton(bar, QStringLiteral("DayButton"), QStringLiteral("&Day")), &QPushButton::clicked,
@@ -50,7 +51,7 @@ void TCompanions::OpenComparison()
     if (!Session.HasFile())
         throw QuorvaneError("No file is loaded: nothing to compare");
     QString folder = QFileInfo(fileaccess::PathText(Session.Document().CycleFileName)).absolutePath();
-    const std::optional<QString> path = RunFileDialog(CompareDialog, folder, CompareName);
+    const std::optional<QString> path = RunFileDialog(*CompareDialog, folder, CompareName);
     if (!path)
         return;
     // Read whole before anything changes; the other file is never written.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ondemand.h"
+
 #include <QFileDialog>
 #include <QObject>
 #include <QString>
@@ -36,7 +38,7 @@ public:
     [[nodiscard]] TDayView *DayView() const { return Day; }
     [[nodiscard]] TCompareWindow *Comparison() const { return Compare; }
 
-    QFileDialog CompareDialog;
+    TOnDemand<QFileDialog> CompareDialog;
 
 private:
     EditorSession &Session;

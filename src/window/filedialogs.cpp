@@ -101,8 +101,11 @@ void SetUpFileDialog(QFileDialog &dialog, QFileDialog::AcceptMode mode)
     if (splitter != nullptr && places != nullptr)
         splitter->setSizes({places->sizeHint().width(), dialog.width() - places->sizeHint().width()});
     // Saving keeps Qt's question before a file is replaced, which the
-    // platform's save dialog asks as well.
-    dialog.setAcceptMode(mode);
+    // platform's save dialog asks as well. Only a change of mode is set: each
+    // setting makes the dialog's buttons anew, with icons looked up in the
+    // icon theme, which start-up would wait on for the open dialog.
+    if (dialog.acceptMode() != mode)
+        dialog.setAcceptMode(mode);
 }
 
 // Started from a shortcut, a menu or an installer, a program runs in its own

@@ -43,7 +43,12 @@ constexpr Qt::WindowFlags WindowButtons = Qt::Window | Qt::CustomizeWindowHint |
 } // namespace
 
 TTimeCycleForm::TTimeCycleForm(QWidget *parent)
-    : QWidget(parent, WindowButtons), OpenDialog1(this), SaveDialog1(this), ColorDlg(this),
+    : QWidget(parent, WindowButtons), OpenDialog1(this),
+      SaveDialog1(this, [](QFileDialog &dialog) { SetUpFileDialog(dialog, QFileDialog::AcceptSave); }),
+      ColorDlg(this,
+               [](QColorDialog &dialog) {
+                   dialog.setOption(QColorDialog::DontUseNativeDialog, !UsePlatformDialogs());
+               }),
       ui(std::make_unique<Ui::TTimeCycleForm>()), Editing(this)
 {
     ProvideFormFont();
@@ -63,8 +68,6 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
 
     SetUpFileDialog(OpenDialog1, QFileDialog::AcceptOpen);
     OpenFolder = StartFolder();
-    SetUpFileDialog(SaveDialog1, QFileDialog::AcceptSave);
-    ColorDlg.setOption(QColorDialog::DontUseNativeDialog, !UsePlatformDialogs());
 
     BindEvents();
     BindActions();
@@ -318,7 +321,7 @@ void TTimeCycleForm::Button3Click()
     QString folder = SaveAsFolder.isEmpty()
                          ? QFileInfo(fileaccess::PathText(Document().CycleFileName)).absolutePath()
                          : SaveAsFolder;
-    const std::optional<QString> path = RunFileDialog(SaveDialog1, folder, SaveAsName);
+    const std::optional<QString> path = RunFileDialog(*SaveDialog1, folder, SaveAsName);
     if (!path)
         return;
     SaveAsFolder = folder;
@@ -363,10 +366,10 @@ void TTimeCycleForm::PickColour(int swatch)
             return;
         chosen = *picked;
     } else {
-        ColorDlg.setCurrentColor(current);
-        if (ColorDlg.exec() != QDialog::Accepted)
+        ColorDlg->setCurrentColor(current);
+        if (ColorDlg->exec() != QDialog::Accepted)
             return;
-        chosen = ColorDlg.selectedColor();
+        chosen = ColorDlg->selectedColor();
     }
     if (chosen.rgb() != current.rgb())
         SlotControls->SetValue(slot, ToColourValue(chosen));

@@ -2,6 +2,7 @@
 
 #include "applicationtitle.h"
 #include "editorsession.h"
+#include "ondemand.h"
 #include "recentfiles.h"
 
 #include <QColorDialog>
@@ -91,8 +92,8 @@ public:
     bool MaySetAside();
 
     QFileDialog OpenDialog1;
-    QFileDialog SaveDialog1;
-    QColorDialog ColorDlg;
+    TOnDemand<QFileDialog> SaveDialog1;
+    TOnDemand<QColorDialog> ColorDlg;
 
 private:
     // Runs a handler; a failure ends it and shows in the error box. Returns
