@@ -27,8 +27,9 @@ on_exit() {
 
 # Debian packages every build needs, and the font the window is laid out for
 # (Liberation Sans stands in for MS Sans Serif; the GUI tests measure it).
-# libxxhash-dev gives the content hash's header (used header-only).
-BUILD_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev libbenchmark-dev libxxhash-dev fonts-liberation2)
+# libxxhash-dev gives the content hash's header (used header-only); the
+# start-up benchmark watches the X server through libxcb1-dev.
+BUILD_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev libbenchmark-dev libxxhash-dev libxcb1-dev fonts-liberation2)
 # What the checks need on top: a display for the GUI tests, clang with its
 # fuzzing and sanitizer runtime, the linters, and the tools the packaging test
 # runs (dpkg-dev for the package, appstream to validate its metainfo,
