@@ -11,7 +11,10 @@
 
 #include <QGuiApplication>
 
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,6 +47,41 @@ const CycleDocument &Other()
         return other;
     }();
     return doc;
+}
+
+// 50 MB files: the sample's records with 50 MB of further lines after them
+// (0) or before them (1), each of them compared with the other's twin but for
+// every tenth record.
+const CycleDocument &Large(int where, bool mine)
+{
+    static std::map<std::pair<int, bool>, CycleDocument> made;
+    auto found = made.find({where, mine});
+    if (found != made.end())
+        return found->second;
+    const CycleDocument &base = mine ? Sample() : Other();
+    std::vector<std::string> bulk;
+    const std::string filler = where == 0 ? Sample().GetRecordLine(0, 1) : std::string(60, '/');
+    for (std::size_t size = 0; size < 50'000'000; size += filler.size() + 2)
+        bulk.push_back(filler);
+    CycleDocument doc;
+    if (where == 1)
+        doc.CycleLines = bulk;
+    doc.CycleLines.insert(doc.CycleLines.end(), base.CycleLines.begin(), base.CycleLines.end());
+    if (where == 0)
+        doc.CycleLines.insert(doc.CycleLines.end(), bulk.begin(), bulk.end());
+    return made.emplace(std::make_pair(where, mine), std::move(doc)).first->second;
+}
+
+void BM_CompareLarge(benchmark::State &state)
+{
+    const int where = static_cast<int>(state.range(0));
+    const CycleDocument &mine = Large(where, true);
+    const CycleDocument &other = Large(where, false);
+    CycleComparison comparison("timecyc.dat", "other.dat");
+    for (auto _ : state) {
+        comparison.CompareAll(mine, other);
+        benchmark::DoNotOptimize(comparison.DifferingRecords());
+    }
 }
 
 void BM_CompareAll(benchmark::State &state)
@@ -85,6 +123,7 @@ void BM_CompareAndFillGrid(benchmark::State &state)
 
 BENCHMARK(BM_CompareAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareWeather)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompareLarge)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_CompareAndFillGrid)->Unit(benchmark::kMillisecond);
 

@@ -38,14 +38,14 @@ std::size_t CellIndex(int weather, int time)
 // The replacement that takes the differing slots of the other record (all of
 // them, or only `onlySlot`) into this record; nothing when the line keeps its
 // values.
-std::optional<LineReplacement> TakeInto(const CycleDocument &mine, const CycleDocument &other,
+std::optional<LineReplacement> TakeInto(const RecordLocator &mine, const RecordLocator &other,
                                         const std::string &otherName, int weather, int time,
                                         std::optional<int> onlySlot)
 {
-    const std::optional<int> found = mine.FindRecordLine(weather, time);
+    const std::optional<int> found = mine.Find(weather, time);
     if (!found)
-        RecordText(mine, weather, time); // throws the "No record" refusal
-    const int index = found.value();
+        throw EditError(mine.Missing(weather, time));
+    const int index = *found;
     const ComparedRecord theirs = ReadComparedRecord(other, weather, time);
     if (!theirs.Problem.empty())
         throw EditError(otherName + ": " + theirs.Problem);
@@ -65,9 +65,9 @@ std::optional<LineReplacement> TakeInto(const CycleDocument &mine, const CycleDo
         throw EditError(own.Problem);
     }
 
-    const std::string &before = mine.CycleLines[static_cast<std::size_t>(index)];
+    const std::string &before = mine.Document().CycleLines[static_cast<std::size_t>(index)];
     try {
-        std::optional<std::string> after = RewriteRecordLine(mine.GetRecordLine(weather, time), slots);
+        std::optional<std::string> after = RewriteRecordLine(mine.Line(weather, time), slots);
         if (!after)
             return std::nullopt;
         return LineReplacement{index, before, std::move(*after)};
@@ -78,16 +78,43 @@ std::optional<LineReplacement> TakeInto(const CycleDocument &mine, const CycleDo
 
 } // namespace
 
+RecordLocator::RecordLocator(const CycleDocument &doc)
+    : Doc(doc), Lines(doc.RecordLineIndexes(CycleComparison::Weathers * std::size_t{CycleComparison::Times}))
+{
+}
+
+std::optional<int> RecordLocator::Find(int weather, int time) const
+{
+    const auto data = static_cast<std::size_t>(weather * CycleComparison::Times + time - 1);
+    if (data >= Lines.size())
+        return std::nullopt;
+    return Lines[data];
+}
+
+std::string RecordLocator::Line(int weather, int time) const
+{
+    const std::optional<int> index = Find(weather, time);
+    return index ? CollapsedRecord(Doc.CycleLines[static_cast<std::size_t>(*index)]) : std::string();
+}
+
+std::string RecordLocator::Missing(int weather, int time) const
+{
+    // Only an address past the last data line has no record, and then the
+    // pass that found them all counted every one.
+    return NoRecordText(static_cast<int>(Lines.size()), RecordName(weather, time));
+}
+
 ComparedRecord ReadComparedRecord(const CycleDocument &doc, int weather, int time)
 {
+    return ReadComparedRecord(RecordLocator(doc), weather, time);
+}
+
+ComparedRecord ReadComparedRecord(const RecordLocator &records, int weather, int time)
+{
     ComparedRecord read;
-    const std::string line = doc.GetRecordLine(weather, time);
+    const std::string line = records.Line(weather, time);
     if (line.empty()) {
-        try {
-            RecordText(doc, weather, time);
-        } catch (const EditError &error) {
-            read.Problem = error.Message();
-        }
+        read.Problem = records.Missing(weather, time);
         return read;
     }
     const std::string unread = UnreadRecordText(weather, time, "");
@@ -150,17 +177,21 @@ CycleComparison::CycleComparison(std::string mineName, std::string otherName)
 
 void CycleComparison::CompareAll(const CycleDocument &mine, const CycleDocument &other)
 {
+    const RecordLocator mineRecords(mine);
+    const RecordLocator otherRecords(other);
     for (int weather = 0; weather < Weathers; ++weather) {
         for (int time = 1; time <= Times; ++time)
-            Cells[CellIndex(weather, time)] = CompareAt(mine, other, weather, time);
+            Cells[CellIndex(weather, time)] = CompareAt(mineRecords, otherRecords, weather, time);
     }
     Count();
 }
 
 void CycleComparison::CompareWeather(const CycleDocument &mine, const CycleDocument &other, int weather)
 {
+    const RecordLocator mineRecords(mine);
+    const RecordLocator otherRecords(other);
     for (int time = 1; time <= Times; ++time)
-        Cells[CellIndex(weather, time)] = CompareAt(mine, other, weather, time);
+        Cells[CellIndex(weather, time)] = CompareAt(mineRecords, otherRecords, weather, time);
     Count();
 }
 
@@ -182,7 +213,7 @@ std::optional<CycleComparison::Address> CycleComparison::NextDifference(int weat
     return std::nullopt;
 }
 
-RecordComparison CycleComparison::CompareAt(const CycleDocument &mine, const CycleDocument &other,
+RecordComparison CycleComparison::CompareAt(const RecordLocator &mine, const RecordLocator &other,
                                             int weather, int time) const
 {
     const ComparedRecord own = ReadComparedRecord(mine, weather, time);
@@ -211,7 +242,8 @@ EditStep TakeRecordStep(const CycleDocument &mine, const CycleDocument &other, c
                         int weather, int time)
 {
     EditStep step{"take of " + RecordName(weather, time) + " from " + otherName, weather, time, {}};
-    if (std::optional<LineReplacement> line = TakeInto(mine, other, otherName, weather, time, std::nullopt))
+    if (std::optional<LineReplacement> line =
+            TakeInto(RecordLocator(mine), RecordLocator(other), otherName, weather, time, std::nullopt))
         step.Lines.push_back(std::move(*line));
     return step;
 }
@@ -223,7 +255,8 @@ EditStep TakeSlotStep(const CycleDocument &mine, const CycleDocument &other, con
                   weather,
                   time,
                   {}};
-    if (std::optional<LineReplacement> line = TakeInto(mine, other, otherName, weather, time, slot))
+    if (std::optional<LineReplacement> line =
+            TakeInto(RecordLocator(mine), RecordLocator(other), otherName, weather, time, slot))
         step.Lines.push_back(std::move(*line));
     return step;
 }
@@ -236,9 +269,11 @@ EditStep TakeWeatherStep(const CycleDocument &mine, const CycleDocument &other, 
                   weather,
                   0,
                   {}};
+    const RecordLocator mineRecords(mine);
+    const RecordLocator otherRecords(other);
     for (int time = 1; time <= CycleComparison::Times; ++time) {
         if (std::optional<LineReplacement> line =
-                TakeInto(mine, other, otherName, weather, time, std::nullopt))
+                TakeInto(mineRecords, otherRecords, otherName, weather, time, std::nullopt))
             step.Lines.push_back(std::move(*line));
     }
     return step;
@@ -250,12 +285,14 @@ EditStep TakeEveryDifferenceStep(const CycleDocument &mine, const CycleDocument 
     EditStep step{"take of every difference from " + otherName, 0, 0, {}};
     CycleComparison comparison({}, otherName);
     comparison.CompareAll(mine, other);
+    const RecordLocator mineRecords(mine);
+    const RecordLocator otherRecords(other);
     for (int weather = 0; weather < CycleComparison::Weathers; ++weather) {
         for (int time = 1; time <= CycleComparison::Times; ++time) {
             if (comparison.At(weather, time).Kind != RecordComparison::State::Differs)
                 continue;
             std::optional<LineReplacement> line =
-                TakeInto(mine, other, otherName, weather, time, std::nullopt);
+                TakeInto(mineRecords, otherRecords, otherName, weather, time, std::nullopt);
             if (!line)
                 continue;
             if (step.Lines.empty()) {

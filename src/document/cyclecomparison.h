@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Two time-cycle files side by side, record by record: this file (the
 // document being edited) and another one, read only, to take records and
@@ -27,7 +28,30 @@ struct ComparedRecord {
     std::string Problem;
 };
 
+// Where a document's addressable records are, found in one pass over its
+// lines: the comparison looks up every record of two files at once, and a
+// lookup of each from the file's start would read a file of megabytes of
+// comments 184 times over.
+class RecordLocator {
+public:
+    explicit RecordLocator(const CycleDocument &doc);
+
+    [[nodiscard]] const CycleDocument &Document() const { return Doc; }
+    // The record's index into CycleLines, if the file has it (time 1..8).
+    [[nodiscard]] std::optional<int> Find(int weather, int time) const;
+    // The record's line as GetRecordLine gives it; empty when there is none.
+    [[nodiscard]] std::string Line(int weather, int time) const;
+    // Why there is no such record: "No record SUNNY_LA / 7PM: the file has
+    // 176 records".
+    [[nodiscard]] std::string Missing(int weather, int time) const;
+
+private:
+    const CycleDocument &Doc;
+    std::vector<int> Lines;
+};
+
 // Never throws for what a file holds.
+ComparedRecord ReadComparedRecord(const RecordLocator &records, int weather, int time);
 ComparedRecord ReadComparedRecord(const CycleDocument &doc, int weather, int time);
 
 // Whether two values (of one field) read as the same number, or are the same
@@ -85,7 +109,7 @@ public:
     [[nodiscard]] const std::string &OtherName() const { return Other; }
 
 private:
-    RecordComparison CompareAt(const CycleDocument &mine, const CycleDocument &other, int weather,
+    RecordComparison CompareAt(const RecordLocator &mine, const RecordLocator &other, int weather,
                                int time) const;
     void Count();
 

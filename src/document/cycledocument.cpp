@@ -135,6 +135,18 @@ std::optional<int> CycleDocument::FindRecordLine(int weather, int time) const
     return std::nullopt;
 }
 
+std::vector<int> CycleDocument::RecordLineIndexes(std::size_t count) const
+{
+    std::vector<int> indexes;
+    indexes.reserve(count);
+    const int lines = static_cast<int>(CycleLines.size());
+    for (int index = 0; index < lines && indexes.size() < count; ++index) {
+        if (HoldsRecord(CycleLines[static_cast<std::size_t>(index)]))
+            indexes.push_back(index);
+    }
+    return indexes;
+}
+
 int CycleDocument::RecordCount() const
 {
     return static_cast<int>(std::count_if(CycleLines.begin(), CycleLines.end(),

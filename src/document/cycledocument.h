@@ -52,6 +52,12 @@ public:
     // 0-based index into CycleLines of the record's data line.
     [[nodiscard]] std::optional<int> FindRecordLine(int weather, int time) const;
 
+    // The indexes into CycleLines of the first `count` data lines, in order,
+    // found in one pass: for looking up many records at once, where a file
+    // may hold megabytes of comments before them. Fewer means the file has
+    // no more data lines than that.
+    [[nodiscard]] std::vector<int> RecordLineIndexes(std::size_t count) const;
+
     // How many data lines there are, addressable or not.
     [[nodiscard]] int RecordCount() const;
 
