@@ -2,6 +2,7 @@
 
 #include "aboutbox.h"
 #include "comparewindow.h"
+#include "dayplacement.h"
 #include "dayview.h"
 #include "editoractions.h"
 #include "editorsession.h"
@@ -42,6 +43,7 @@ void TCompanions::OpenDayView()
         connect(Day, &TDayView::timeChosen, this, [this](int time) { ChooseTime(time); });
     }
     Day->show();
+    KeepWithinScreen(Day);
     Day->raise();
     Day->activateWindow();
 }
@@ -61,6 +63,7 @@ void TCompanions::OpenComparison()
         Compare = new TCompareWindow(Session, Editor);
     Compare->Compare(std::move(other), QFileInfo(*path).fileName());
     Compare->show();
+    KeepWithinScreen(Compare);
     Compare->raise();
     Compare->activateWindow();
 }

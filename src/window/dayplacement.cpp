@@ -106,3 +106,19 @@ void PlaceBesideParent(QWidget *window, const QSize &wanted, const QSize &minimu
     window->resize(place.marginsRemoved(frame).size());
     window->move(place.topLeft());
 }
+
+void KeepWithinScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (screen == nullptr)
+        return;
+    // Under Wine the editor's frame is reported thinner than a new window's
+    // comes out, so a window placed against the screen's edge would hang a
+    // few pixels past it.
+    const QRect room = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const int dx = std::max(room.left() - frame.left(), std::min(0, room.right() - frame.right()));
+    const int dy = std::max(room.top() - frame.top(), std::min(0, room.bottom() - frame.bottom()));
+    if (dx != 0 || dy != 0)
+        window->move(window->pos() + QPoint(dx, dy));
+}

@@ -20,3 +20,8 @@ QRect PlaceBeside(const QRect &editor, const QRect &screen, const QSize &wanted,
 // the frame, `minimum` the frame's own, and never less than the window's own
 // minimum allows.
 void PlaceBesideParent(QWidget *window, const QSize &wanted, const QSize &minimum);
+
+// Moves a window just shown back within its screen by what its frame
+// overhangs the screen's edges: its frame is known only once it is shown, and
+// may be larger than the editor's, which stood in for it when it was placed.
+void KeepWithinScreen(QWidget *window);
