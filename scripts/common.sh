@@ -43,9 +43,10 @@ CHECK_PACKAGES=(xvfb xauth clang libclang-rt-14-dev clang-format clang-tidy dpkg
 # and icotool for the installer and the icon (icoutils' wrestool also reads the
 # manifest and the setup program's version back); xdotool and unzip to try the
 # zip as a user would; binutils' strings to read a shortcut; dpkg-dev for the
-# multiarch folder of the host's Qt.
+# multiarch folder of the host's Qt; openbox (and xprop, to see it is up) as the
+# GUI suites' window manager under Wine.
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools qt6-base-dev libxxhash-dev
-    qt6-base-dev-tools wine wine64 xvfb xauth nsis icoutils xdotool unzip binutils dpkg-dev)
+    qt6-base-dev-tools wine wine64 xvfb xauth openbox x11-utils nsis icoutils xdotool unzip binutils dpkg-dev)
 # The typed paths' check: a window manager, and xdotool and xprop to drive it.
 TYPED_PATH_PACKAGES=(xvfb xauth xdotool openbox x11-utils)
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one GUI suite on an X server of its own, and under Wine in a Wine prefix
-# of its own, so that suites run side by side (ctest -j) without taking each
-# other's keyboard focus or sharing a Wine server:
+# of its own with a window manager, so that suites run side by side (ctest -j)
+# without taking each other's keyboard focus or sharing a Wine server:
 #
 #   gui-session.sh [--wine-prefix <prefix> <initialised prefix>] <command> [arguments...]
 #
@@ -48,6 +48,17 @@ if [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
         exit 1
     }
     export DISPLAY=":$(head -n 1 "$ready")"
+    # Under Wine, a window manager: Wine's X11 driver waits for one to take
+    # each window it shows or hides, two seconds a window where none answers,
+    # which made a suite of a few seconds' work take minutes.
+    if [ -n "$prefix" ]; then
+        openbox --sm-disable >/dev/null 2>&1 &
+        cleanup+=("kill $! 2>/dev/null; wait $! 2>/dev/null")
+        for _ in $(seq 1 50); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+            sleep 0.1
+        done
+    fi
 fi
 
 if [ -n "$prefix" ]; then
