@@ -114,9 +114,18 @@ void KeepWithinScreen(QWidget *window)
         return;
     // Under Wine the editor's frame is reported thinner than a new window's
     // comes out, so a window placed against the screen's edge would hang a
-    // few pixels past it.
+    // few pixels past it. It gives up those pixels first, as far as its
+    // minimum allows, so that it keeps its place beside the editor; only what
+    // it cannot give up moves it.
     const QRect room = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
+    QRect frame = window->frameGeometry();
+    const QSize over(std::max(0, frame.right() - room.right()) + std::max(0, room.left() - frame.left()),
+                     std::max(0, frame.bottom() - room.bottom()) + std::max(0, room.top() - frame.top()));
+    if (over.width() > 0 || over.height() > 0) {
+        window->resize(
+            (window->size() - over).expandedTo(window->minimumSize().expandedTo(window->minimumSizeHint())));
+        frame = window->frameGeometry();
+    }
     const int dx = std::max(room.left() - frame.left(), std::min(0, room.right() - frame.right()));
     const int dy = std::max(room.top() - frame.top(), std::min(0, room.bottom() - frame.bottom()));
     if (dx != 0 || dy != 0)

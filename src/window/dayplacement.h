@@ -21,7 +21,8 @@ QRect PlaceBeside(const QRect &editor, const QRect &screen, const QSize &wanted,
 // minimum allows.
 void PlaceBesideParent(QWidget *window, const QSize &wanted, const QSize &minimum);
 
-// Moves a window just shown back within its screen by what its frame
-// overhangs the screen's edges: its frame is known only once it is shown, and
-// may be larger than the editor's, which stood in for it when it was placed.
+// Brings a window just shown back within its screen where its frame overhangs
+// the screen's edges, shrinking it first and moving it only by what its
+// minimum keeps: its frame is known only once it is shown, and may be larger
+// than the editor's, which stood in for it when it was placed.
 void KeepWithinScreen(QWidget *window);
