@@ -22,6 +22,8 @@ class TestDayPlacement : public QObject {
 private slots:
     void placement_data();
     void placement();
+    void withinScreen_data();
+    void withinScreen();
 };
 
 void TestDayPlacement::placement_data()
@@ -65,6 +67,34 @@ void TestDayPlacement::placement()
     QCOMPARE(place, expected);
     QVERIFY(screen.contains(place));
     QVERIFY(place.width() >= Minimum.width() && place.height() >= Minimum.height());
+}
+
+// A window shown 2 pixels larger than placed gives them up and keeps its place
+// beside the editor; what its minimum keeps moves it instead.
+void TestDayPlacement::withinScreen_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("expected");
+
+    QTest::newRow("within: unchanged") << QRect(100, 100, 600, 500) << Minimum << QRect(100, 100, 600, 500);
+    QTest::newRow("past the right edge: narrower, in place")
+        << QRect(769, 100, 513, 836) << QSize(480, 400) << QRect(769, 100, 511, 836);
+    QTest::newRow("past the bottom at the minimum: moved up")
+        << QRect(680, 524, 602, 502) << QSize(602, 502) << QRect(678, 522, 602, 502);
+    QTest::newRow("past the left edge: narrower, moved in")
+        << QRect(-10, 0, 700, 500) << Minimum << QRect(0, 0, 690, 500);
+    QTest::newRow("past both edges: as wide as the screen")
+        << QRect(-10, 0, 1300, 500) << Minimum << QRect(0, 0, 1280, 500);
+}
+
+void TestDayPlacement::withinScreen()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, expected);
+    const QRect screen(0, 0, 1280, 1024);
+    QCOMPARE(WithinScreen(frame, screen, minimum), expected);
 }
 
 QTEST_APPLESS_MAIN(TestDayPlacement)

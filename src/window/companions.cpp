@@ -38,12 +38,15 @@ TCompanions::TCompanions(EditorSession &session, QWidget *editor, QStatusBar *ba
 
 void TCompanions::OpenDayView()
 {
-    if (Day == nullptr) {
+    const bool first = Day == nullptr;
+    if (first) {
         Day = new TDayView(Session, Editor);
         connect(Day, &TDayView::timeChosen, this, [this](int time) { ChooseTime(time); });
     }
     Day->show();
-    KeepWithinScreen(Day);
+    // Only where it was placed: where the user has put it since is theirs.
+    if (first)
+        KeepWithinScreen(Day);
     Day->raise();
     Day->activateWindow();
 }
@@ -59,11 +62,13 @@ void TCompanions::OpenComparison()
     // Read whole before anything changes; the other file is never written.
     CycleDocument other;
     other.LoadLines(fileaccess::PathBytes(*path));
-    if (Compare == nullptr)
+    const bool first = Compare == nullptr;
+    if (first)
         Compare = new TCompareWindow(Session, Editor);
     Compare->Compare(std::move(other), QFileInfo(*path).fileName());
     Compare->show();
-    KeepWithinScreen(Compare);
+    if (first)
+        KeepWithinScreen(Compare);
     Compare->raise();
     Compare->activateWindow();
 }

@@ -107,27 +107,35 @@ void PlaceBesideParent(QWidget *window, const QSize &wanted, const QSize &minimu
     window->move(place.topLeft());
 }
 
+QRect WithinScreen(const QRect &frame, const QRect &screen, const QSize &minimum)
+{
+    // What overhangs is given up first, as far as the minimum allows, so the
+    // window keeps its place beside the editor; only what it cannot give up
+    // moves it.
+    const QSize over(std::max(0, frame.right() - screen.right()) + std::max(0, screen.left() - frame.left()),
+                     std::max(0, frame.bottom() - screen.bottom()) + std::max(0, screen.top() - frame.top()));
+    QRect within(frame.topLeft(), (frame.size() - over).expandedTo(minimum.boundedTo(frame.size())));
+    const int dx = std::max(screen.left() - within.left(), std::min(0, screen.right() - within.right()));
+    const int dy = std::max(screen.top() - within.top(), std::min(0, screen.bottom() - within.bottom()));
+    within.translate(dx, dy);
+    return within;
+}
+
 void KeepWithinScreen(QWidget *window)
 {
     const QScreen *screen = window->screen();
-    if (screen == nullptr)
+    // A maximized window's frame lies past the screen's edges by design.
+    if (screen == nullptr || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0)
         return;
     // Under Wine the editor's frame is reported thinner than a new window's
     // comes out, so a window placed against the screen's edge would hang a
-    // few pixels past it. It gives up those pixels first, as far as its
-    // minimum allows, so that it keeps its place beside the editor; only what
-    // it cannot give up moves it.
-    const QRect room = screen->availableGeometry();
-    QRect frame = window->frameGeometry();
-    const QSize over(std::max(0, frame.right() - room.right()) + std::max(0, room.left() - frame.left()),
-                     std::max(0, frame.bottom() - room.bottom()) + std::max(0, room.top() - frame.top()));
-    if (over.width() > 0 || over.height() > 0) {
-        window->resize(
-            (window->size() - over).expandedTo(window->minimumSize().expandedTo(window->minimumSizeHint())));
-        frame = window->frameGeometry();
-    }
-    const int dx = std::max(room.left() - frame.left(), std::min(0, room.right() - frame.right()));
-    const int dy = std::max(room.top() - frame.top(), std::min(0, room.bottom() - frame.bottom()));
-    if (dx != 0 || dy != 0)
-        window->move(window->pos() + QPoint(dx, dy));
+    // few pixels past it.
+    const QRect frame = window->frameGeometry();
+    const QSize margins = frame.size() - window->size();
+    const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint()) + margins;
+    const QRect within = WithinScreen(frame, screen->availableGeometry(), least);
+    if (within.size() != frame.size())
+        window->resize(within.size() - margins);
+    if (within.topLeft() != frame.topLeft())
+        window->move(within.topLeft());
 }

@@ -21,8 +21,13 @@ QRect PlaceBeside(const QRect &editor, const QRect &screen, const QSize &wanted,
 // minimum allows.
 void PlaceBesideParent(QWidget *window, const QSize &wanted, const QSize &minimum);
 
-// Brings a window just shown back within its screen where its frame overhangs
-// the screen's edges, shrinking it first and moving it only by what its
-// minimum keeps: its frame is known only once it is shown, and may be larger
-// than the editor's, which stood in for it when it was placed.
+// The frame rectangle `frame` brought within `screen`: shrunk by what it
+// overhangs the screen's edges, never below `minimum` (a frame's size), then
+// moved by what still overhangs.
+QRect WithinScreen(const QRect &frame, const QRect &screen, const QSize &minimum);
+
+// Brings a window just shown and placed by PlaceBesideParent within its
+// screen (WithinScreen): its frame is known only once it is shown, and may be
+// larger than the editor's, which stood in for it when it was placed. A
+// maximized or full-screen window is left as it is.
 void KeepWithinScreen(QWidget *window);
