@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <utility>
 
 // A dialog built on its first use. One of Qt's file or colour dialogs costs
@@ -18,14 +18,22 @@ public:
     {
     }
 
+    // The dialog is also a child of its parent, which may delete it first
+    // (when the holder itself is destroyed among the parent's children).
+    ~TOnDemand() { delete Built.data(); }
+    TOnDemand(const TOnDemand &) = delete;
+    TOnDemand &operator=(const TOnDemand &) = delete;
+    TOnDemand(TOnDemand &&) = delete;
+    TOnDemand &operator=(TOnDemand &&) = delete;
+
     Dialog &operator*() { return Get(); }
     Dialog *operator->() { return &Get(); }
 
 private:
     Dialog &Get()
     {
-        if (Built == nullptr) {
-            Built = std::make_unique<Dialog>(Parent);
+        if (Built.isNull()) {
+            Built = new Dialog(Parent);
             if (SetUp)
                 SetUp(*Built);
         }
@@ -34,5 +42,5 @@ private:
 
     QWidget *Parent;
     std::function<void(Dialog &)> SetUp;
-    std::unique_ptr<Dialog> Built;
+    QPointer<Dialog> Built;
 };
