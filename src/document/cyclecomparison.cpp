@@ -85,6 +85,8 @@ RecordLocator::RecordLocator(const CycleDocument &doc)
 
 std::optional<int> RecordLocator::Find(int weather, int time) const
 {
+    if (weather < 0 || weather >= CycleComparison::Weathers || time < 1 || time > CycleComparison::Times)
+        return std::nullopt;
     const auto data = static_cast<std::size_t>(weather * CycleComparison::Times + time - 1);
     if (data >= Lines.size())
         return std::nullopt;
@@ -99,8 +101,9 @@ std::string RecordLocator::Line(int weather, int time) const
 
 std::string RecordLocator::Missing(int weather, int time) const
 {
-    // Only an address past the last data line has no record, and then the
-    // pass that found them all counted every one.
+    // An address of the tables misses only past the file's last data line,
+    // and then the pass, which stops at the tables' last address, has
+    // counted every data line there is.
     return NoRecordText(static_cast<int>(Lines.size()), RecordName(weather, time));
 }
 

@@ -39,7 +39,9 @@ public:
     [[nodiscard]] const CycleDocument &Document() const { return Doc; }
     // The record's index into CycleLines, if the file has it (time 1..8).
     [[nodiscard]] std::optional<int> Find(int weather, int time) const;
-    // The record's line as GetRecordLine gives it; empty when there is none.
+    // The record's line collapsed as GetRecordLine collapses it, so that it
+    // reads as the record lookups of the editor read it; empty when there is
+    // none.
     [[nodiscard]] std::string Line(int weather, int time) const;
     // Why there is no such record: "No record SUNNY_LA / 7PM: the file has
     // 176 records".
