@@ -54,10 +54,16 @@ if [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
     if [ -n "$prefix" ]; then
         openbox --sm-disable >/dev/null 2>&1 &
         cleanup+=("kill $! 2>/dev/null; wait $! 2>/dev/null")
+        wm=""
         for _ in $(seq 1 50); do
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+            wm=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true)
+            [[ $wm == *"window id"* ]] && break
             sleep 0.1
         done
+        [[ $wm == *"window id"* ]] || {
+            echo "gui-session: the window manager (openbox) did not start" >&2
+            exit 1
+        }
     fi
 fi
 
