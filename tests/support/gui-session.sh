@@ -54,8 +54,9 @@ if [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
     if [ -n "$prefix" ]; then
         openbox --sm-disable >/dev/null 2>&1 &
         cleanup+=("kill $! 2>/dev/null; wait $! 2>/dev/null")
+        # Up to 30 s: a loaded machine starts it slowly.
         wm=""
-        for _ in $(seq 1 50); do
+        for _ in $(seq 1 300); do
             wm=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true)
             [[ $wm == *"window id"* ]] && break
             sleep 0.1
