@@ -138,7 +138,7 @@ std::optional<int> CycleDocument::FindRecordLine(int weather, int time) const
 std::vector<int> CycleDocument::RecordLineIndexes(std::size_t count) const
 {
     std::vector<int> indexes;
-    indexes.reserve(count);
+    indexes.reserve(std::min(count, CycleLines.size()));
     const int lines = static_cast<int>(CycleLines.size());
     for (int index = 0; index < lines && indexes.size() < count; ++index) {
         if (HoldsRecord(CycleLines[static_cast<std::size_t>(index)]))

@@ -283,23 +283,6 @@ DiskChange RecoveredFileChange(const Recovery &recovery)
     return state.Check();
 }
 
-namespace {
-
-// The data lines' indices, record by record, as the document counts them.
-std::vector<int> RecordLines(const CycleDocument &doc)
-{
-    std::vector<int> indices;
-    const int count = doc.RecordCount();
-    indices.reserve(static_cast<std::size_t>(count));
-    for (int d = 0; d < count; ++d) {
-        if (const std::optional<int> index = doc.FindRecordLine(d / 8, d % 8 + 1))
-            indices.push_back(*index);
-    }
-    return indices;
-}
-
-} // namespace
-
 EditStep RestoreStep(const CycleDocument &doc, const std::vector<std::string> &lines, int *unplaced)
 {
     EditStep step;
@@ -314,8 +297,8 @@ EditStep RestoreStep(const CycleDocument &doc, const std::vector<std::string> &l
     } else {
         CycleDocument recovered;
         recovered.CycleLines = lines;
-        const std::vector<int> from = RecordLines(recovered);
-        const std::vector<int> to = RecordLines(doc);
+        const std::vector<int> from = recovered.RecordLineIndexes(recovered.CycleLines.size());
+        const std::vector<int> to = doc.RecordLineIndexes(doc.CycleLines.size());
         for (std::size_t d = 0; d < from.size(); ++d) {
             if (d < to.size())
                 replacements.emplace(to[d], &lines[static_cast<std::size_t>(from[d])]);
@@ -329,7 +312,8 @@ EditStep RestoreStep(const CycleDocument &doc, const std::vector<std::string> &l
             step.Lines.push_back({index, before, *line});
     }
     // Shown after undoing or redoing it: the first record it changes.
-    const std::vector<int> records = step.Lines.empty() ? std::vector<int>() : RecordLines(doc);
+    const std::vector<int> records =
+        step.Lines.empty() ? std::vector<int>() : doc.RecordLineIndexes(doc.CycleLines.size());
     for (const LineReplacement &change : step.Lines) {
         const auto at = std::find(records.begin(), records.end(), change.Index);
         if (at != records.end()) {
