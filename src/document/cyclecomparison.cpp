@@ -87,7 +87,7 @@ std::optional<int> RecordLocator::Find(int weather, int time) const
 {
     if (weather < 0 || weather >= CycleComparison::Weathers || time < 1 || time > CycleComparison::Times)
         return std::nullopt;
-    const auto data = static_cast<std::size_t>(weather * CycleComparison::Times + time - 1);
+    const std::size_t data = CellIndex(weather, time);
     if (data >= Lines.size())
         return std::nullopt;
     return Lines[data];
@@ -180,11 +180,14 @@ CycleComparison::CycleComparison(std::string mineName, std::string otherName)
 
 void CycleComparison::CompareAll(const CycleDocument &mine, const CycleDocument &other)
 {
-    const RecordLocator mineRecords(mine);
-    const RecordLocator otherRecords(other);
+    CompareAll(RecordLocator(mine), RecordLocator(other));
+}
+
+void CycleComparison::CompareAll(const RecordLocator &mine, const RecordLocator &other)
+{
     for (int weather = 0; weather < Weathers; ++weather) {
         for (int time = 1; time <= Times; ++time)
-            Cells[CellIndex(weather, time)] = CompareAt(mineRecords, otherRecords, weather, time);
+            Cells[CellIndex(weather, time)] = CompareAt(mine, other, weather, time);
     }
     Count();
 }
@@ -286,10 +289,10 @@ EditStep TakeEveryDifferenceStep(const CycleDocument &mine, const CycleDocument 
                                  const std::string &otherName)
 {
     EditStep step{"take of every difference from " + otherName, 0, 0, {}};
-    CycleComparison comparison({}, otherName);
-    comparison.CompareAll(mine, other);
     const RecordLocator mineRecords(mine);
     const RecordLocator otherRecords(other);
+    CycleComparison comparison({}, otherName);
+    comparison.CompareAll(mineRecords, otherRecords);
     for (int weather = 0; weather < CycleComparison::Weathers; ++weather) {
         for (int time = 1; time <= CycleComparison::Times; ++time) {
             if (comparison.At(weather, time).Kind != RecordComparison::State::Differs)

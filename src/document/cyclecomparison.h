@@ -90,6 +90,8 @@ public:
     CycleComparison(std::string mineName, std::string otherName);
 
     void CompareAll(const CycleDocument &mine, const CycleDocument &other);
+    // The same, on records already located.
+    void CompareAll(const RecordLocator &mine, const RecordLocator &other);
     void CompareWeather(const CycleDocument &mine, const CycleDocument &other, int weather);
 
     // time 1..8.
