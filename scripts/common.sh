@@ -76,20 +76,22 @@ configure_and_build() {
 }
 
 # Starts a private X server for the GUI tests and points DISPLAY at it; it is
-# stopped when the calling script exits. The display is the first free one
-# from $1 (99 when not given).
+# stopped when the calling script exits. The server picks a free display
+# itself (-displayfd), so scripts that start theirs at the same moment, as CI's
+# two legs do, never take the same one.
 start_xvfb() {
-    local n=${1:-99}
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do
-        n=$((n + 1))
-    done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    local ready
+    ready=$(mktemp)
+    on_exit "rm -f '$ready'"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
     local pid=$!
     on_exit "kill $pid 2>/dev/null"
-    export DISPLAY=":$n"
     local i
-    for i in $(seq 1 50); do
-        [ -e "/tmp/.X11-unix/X$n" ] && return 0
+    for i in $(seq 1 100); do
+        if grep -q '^[0-9][0-9]*$' "$ready"; then
+            export DISPLAY=":$(head -n 1 "$ready")"
+            return 0
+        fi
         sleep 0.1
     done
     echo "Xvfb did not start" >&2
