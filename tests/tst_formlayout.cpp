@@ -180,10 +180,11 @@ void TestFormLayout::windowBeforeStartUp()
     QCOMPARE(Form->font().family(), QStringLiteral("MS Sans Serif"));
 
     // The window, and so the task bar, carries the program's icon, built into
-    // it at every size the package installs it in, pixel for pixel.
+    // it at each size a window's icon is drawn at (Windows' at 125 % among
+    // them), pixel for pixel as the package installs it.
     const QIcon icon = Form->windowIcon();
     QVERIFY(!icon.isNull());
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    for (const int size : {16, 20, 24, 32, 40, 48, 64, 128}) {
         QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
         const QString file = QFINDTESTDATA(QStringLiteral("../packaging/icons/quorvane-%1.png").arg(size));
         QVERIFY(!file.isEmpty());
