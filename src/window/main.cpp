@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <optional>
+
 namespace {
 
 void NameProgram()
@@ -14,27 +16,38 @@ void NameProgram()
     QCoreApplication::setApplicationVersion(ProgramVersion());
 }
 
+// Whether the command line can end the program before it has a window: only
+// an option can (--help, --version, one it does not know) or a second file.
+bool MayEndAtCommandLine(int argc, const char *const argv[])
+{
+    return argc > 2 || (argc == 2 && argv[1][0] == '-');
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    TCommandLine command;
-    {
+    std::optional<TCommandLine> command;
+    if (MayEndAtCommandLine(argc, argv)) {
         // Read before the window system is reached, so --help and --version
-        // answer where there is no display; the arguments come as the
-        // system gives them (as Unicode on Windows).
+        // answer where there is no display. The application object reading
+        // needs costs start-up half a millisecond, which the usual start,
+        // with a file's name or none, goes without.
         const QCoreApplication arguments(argc, argv);
         NameProgram();
         command = ReadCommandLine(QCoreApplication::arguments());
-        if (command.Exit)
-            return *command.Exit;
+        if (command->Exit)
+            return *command->Exit;
     }
 
     QApplication app(argc, argv);
     NameProgram();
+    // The arguments come as the system gives them (as Unicode on Windows).
+    if (!command)
+        command = ReadCommandLine(QCoreApplication::arguments());
 
     TTimeCycleForm TimeCycleForm;
-    TimeCycleForm.StartWith(command.File);
+    TimeCycleForm.StartWith(command->File);
     TimeCycleForm.show();
     return QApplication::exec();
 }
