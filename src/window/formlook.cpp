@@ -4,32 +4,13 @@
 #include "recordcodec.h"
 #include "ui_timecycleform.h"
 
-#include <QIcon>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QStatusBar>
 
-// The icon is built into the library that holds the window, and a static
-// library's resources are registered by hand. Outside any namespace, as the
-// registration function is.
-static void InitIconResource()
-{
-    Q_INIT_RESOURCE(quorvane);
-}
-
 void DressForm(QWidget &form, Ui::TTimeCycleForm &ui)
 {
-    // The window's icon is the task bar's too, and the dialogs'. It holds the
-    // sizes a window's icon is drawn at, up to a task switcher's at four times
-    // the scale: X11 takes every size of it into each window it shows, so the
-    // 256 px render (the file manager's, from the installed icon) would cost
-    // every window, the Open dialog at start-up first, its decoding and copy.
-    InitIconResource();
-    QIcon icon;
-    for (const int size : {16, 20, 24, 32, 40, 48, 64, 128})
-        icon.addFile(QStringLiteral(":/icons/quorvane-%1.png").arg(size), QSize(size, size));
-    form.setWindowIcon(icon);
     // uic gives a top-level form only its size; the place is set here.
     form.move(184, 100);
 

@@ -10,9 +10,9 @@ namespace Ui {
 class TTimeCycleForm;
 }
 
-// What the form looks like beyond its Designer description: the icon, the
-// place on screen, the red captions, the lists' entries and the buttons'
-// access keys. Nothing of its behaviour.
+// What the form looks like beyond its Designer description: the place on
+// screen, the red captions, the lists' entries and the buttons' access keys.
+// Nothing of its behaviour. (The icon is the program's: TProgramIcon.)
 void DressForm(QWidget &form, Ui::TTimeCycleForm &ui);
 
 // A button at the right end of the status bar that opens another window

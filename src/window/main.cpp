@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "programicon.h"
 #include "programinfo.h"
 #include "timecycleform.h"
 
@@ -42,11 +43,14 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     NameProgram();
+    // Read while the window is built, which takes longer.
+    TProgramIcon icon;
     // The arguments come as the system gives them (as Unicode on Windows).
     if (!command)
         command = ReadCommandLine(QCoreApplication::arguments());
 
     TTimeCycleForm TimeCycleForm;
+    icon.Apply();
     TimeCycleForm.StartWith(command->File);
     TimeCycleForm.show();
     return QApplication::exec();

@@ -5,6 +5,7 @@
 
 #pragma once
 
+#include "programicon.h"
 #include "testsupport.h"
 #include "timecycleform.h"
 
@@ -107,6 +108,7 @@ std::unique_ptr<TTimeCycleForm> FormIn(const QString &folder);
         if (!PrepareFormTest(settings))                                                                      \
             return 1;                                                                                        \
         QApplication app(argc, argv);                                                                        \
+        TProgramIcon().Apply();                                                                              \
         KeepFocusOnScreen(app);                                                                              \
         TestClass test;                                                                                      \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
