@@ -78,12 +78,13 @@ configure_and_build() {
 # Starts a private X server for the GUI tests and points DISPLAY at it; it is
 # stopped when the calling script exits. The server picks a free display
 # itself (-displayfd), so scripts that start theirs at the same moment, as CI's
-# two legs do, never take the same one.
+# two legs do, never take the same one. -noreset: a server that starts over
+# whenever its last client leaves turned clients away as it came up.
 start_xvfb() {
     local ready
     ready=$(mktemp)
     on_exit "rm -f '$ready'"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
     local pid=$!
     on_exit "kill $pid 2>/dev/null"
     local i

@@ -37,7 +37,10 @@ trap 'exit 130' INT
 if [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
     ready=$(mktemp)
     cleanup+=("rm -f '$ready'")
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+    # -noreset: a server that starts over whenever its last client leaves
+    # turned the window manager below away, as the server came up, in one of
+    # five starts when two suites started at once.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
     cleanup+=("kill $! 2>/dev/null; wait $! 2>/dev/null")
     for _ in $(seq 1 100); do
         grep -q '^[0-9][0-9]*$' "$ready" && break
@@ -54,9 +57,8 @@ if [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
     if [ -n "$prefix" ]; then
         openbox --sm-disable >/dev/null 2>&1 &
         cleanup+=("kill $! 2>/dev/null; wait $! 2>/dev/null")
-        # Up to 30 s: a loaded machine starts it slowly.
         wm=""
-        for _ in $(seq 1 300); do
+        for _ in $(seq 1 100); do
             wm=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true)
             [[ $wm == *"window id"* ]] && break
             sleep 0.1
