@@ -48,6 +48,8 @@ int main(int argc, char *argv[])
     // The arguments come as the system gives them (as Unicode on Windows).
     if (!command)
         command = ReadCommandLine(QCoreApplication::arguments());
+    if (command->Exit)
+        return *command->Exit;
 
     TTimeCycleForm TimeCycleForm;
     icon.Apply();
