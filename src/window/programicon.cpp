@@ -16,9 +16,10 @@ static void InitIconResource()
 namespace {
 
 // The sizes a window's icon is drawn at (Windows' at 125 % among them), up
-// to a task switcher's at four times the scale: X11 takes every size of the
+// to a task switcher's at four times the scale: X11 copies every size of the
 // icon into each window it shows, so the 256 px render (the file manager's,
-// from the installed icon) would cost every window its decoding and copy.
+// from the installed icon) would cost start-up its decoding and every window
+// its copy.
 constexpr int IconSizes[] = {16, 20, 24, 32, 40, 48, 64, 128};
 
 std::vector<QImage> ReadImages()
