@@ -1,6 +1,7 @@
 // The window as laid out: every control where the form puts it, with its
 // caption, font and colour; the tab order and access keys; lists and captions
-// readable whatever font stands in for the form's.
+// readable whatever font stands in for the form's. The controls are made as
+// the window first shows, so each case shows it first.
 
 #include "support/formfixture.h"
 
@@ -26,12 +27,24 @@ private slots:
     void slotLayout();
     void otherControls_data();
     void otherControls();
-    void windowBeforeStartUp();
+    void windowWithNothingLoaded();
     void tabOrderAndAccessKeys();
     void listsReadable_data();
     void listsReadable();
     void captionsClearOfControls();
+
+private:
+    // The window on the fixture, put on screen without the start-up dialog:
+    // its controls lie the same whatever start-up loaded.
+    void ShowLoaded();
 };
+
+void TestFormLayout::ShowLoaded()
+{
+    Form->StartWith(Fixture);
+    Form->show();
+    QVERIFY(Form->isVisible());
+}
 
 void TestFormLayout::slotLayout_data()
 {
@@ -82,6 +95,7 @@ void TestFormLayout::slotLayout()
     QFETCH(QString, label);
     QFETCH(QString, caption);
     QFETCH(QPoint, labelAt);
+    ShowLoaded();
 
     auto *widget = Form->findChild<QWidget *>(control, Qt::FindDirectChildrenOnly);
     QVERIFY(widget != nullptr);
@@ -140,6 +154,7 @@ void TestFormLayout::otherControls()
     QFETCH(QString, parent);
     QFETCH(QRect, geometry);
     QFETCH(QString, text);
+    ShowLoaded();
 
     auto *widget = Form->findChild<QWidget *>(name);
     QVERIFY(widget != nullptr);
@@ -167,11 +182,20 @@ void TestFormLayout::otherControls()
     }
 }
 
-void TestFormLayout::windowBeforeStartUp()
+void TestFormLayout::windowWithNothingLoaded()
 {
+    // The start-up dialog, which comes before the window, is placed over the
+    // window's place.
+    Dialogs->Expect([this](QWidget *dialog) {
+        QVERIFY(!Form->isVisible());
+        QCOMPARE(Form->pos(), QPoint(184, 100));
+        QCOMPARE(Form->size(), QSize(587, 504));
+        Cancel()(dialog);
+    });
+    QVERIFY(Start(ErrorBox(FileError(Load, QString()))));
+
     QCOMPARE(Form->objectName(), QStringLiteral("TimeCycleForm"));
     QCOMPARE(Form->windowTitle(), QStringLiteral("Quorvane"));
-    QCOMPARE(Form->pos(), QPoint(184, 100));
     QCOMPARE(Form->size(), QSize(587, 504));
     QCOMPARE(Form->minimumSize(), QSize(587, 504));
     QCOMPARE(Form->maximumSize(), QSize(587, 504));
@@ -339,6 +363,7 @@ void TestFormLayout::captionsClearOfControls()
 {
     // Whatever font stands in for the form's, its lines fit the lists' rows
     // and every caption shows whole, inside its box and clear of the controls.
+    ShowLoaded();
     QVERIFY(QFontMetrics(Form->font()).height() <= Control<TDropDownCombo>("WComboBox")->ItemHeight());
     const QRegularExpression caption(QStringLiteral("^Label\\d+$"));
     for (const QLabel *label : Form->findChildren<QLabel *>(caption)) {

@@ -9,11 +9,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-void DressForm(QWidget &form, Ui::TTimeCycleForm &ui)
+void DressForm(Ui::TTimeCycleForm &ui)
 {
-    // uic gives a top-level form only its size; the place is set here.
-    form.move(184, 100);
-
     // Every caption is red, in every state of the window, and fits its text
     // in whatever font stands in for the form's.
     for (QLabel *label : {ui.Label1,  ui.Label2,  ui.Label3,  ui.Label4,  ui.Label5,  ui.Label6,  ui.Label7,

@@ -4,16 +4,16 @@
 
 class QPushButton;
 class QStatusBar;
-class QWidget;
 
 namespace Ui {
 class TTimeCycleForm;
 }
 
-// What the form looks like beyond its Designer description: the place on
-// screen, the red captions, the lists' entries and the buttons' access keys.
-// Nothing of its behaviour. (The icon is the program's: TProgramIcon.)
-void DressForm(QWidget &form, Ui::TTimeCycleForm &ui);
+// What the form looks like beyond its Designer description: the red
+// captions, the lists' entries and the buttons' access keys. Nothing of its
+// behaviour. (The icon is the program's: TProgramIcon; the place on screen is
+// the window's own, set before the controls are built.)
+void DressForm(Ui::TTimeCycleForm &ui);
 
 // A button at the right end of the status bar that opens another window
 // ("&Day"), as narrow as its caption and out of the tab order, which is the

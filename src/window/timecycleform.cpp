@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRect>
 
 #include <array>
 #include <string>
@@ -40,6 +41,10 @@ constexpr Qt::WindowFlags WindowButtons = Qt::Window | Qt::CustomizeWindowHint |
                                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
+// The window's place on screen and size, as its Designer description gives
+// them.
+constexpr QRect FormPlace(184, 100, 587, 504);
+
 } // namespace
 
 TTimeCycleForm::TTimeCycleForm(QWidget *parent)
@@ -51,9 +56,27 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
                }),
       ui(std::make_unique<Ui::TTimeCycleForm>()), Editing(this)
 {
+    // Until it is first shown the window is only what the start-up dialog
+    // needs: its place, which the dialog centres on, and the dialog itself.
+    // The controls follow in Build(). Placed by its frame, as a window is
+    // moved.
+    move(FormPlace.topLeft());
+    resize(FormPlace.size());
+    SetUpFileDialog(OpenDialog1, QFileDialog::AcceptOpen);
+    OpenFolder = StartFolder();
+}
+
+// The controls cost start-up two and a half milliseconds, most of it loading
+// the form's own font, which every edit box lays its text out in as it is
+// made. None of them shows before the start-up dialog has closed, so they
+// wait until then instead of keeping the dialog off the screen.
+void TTimeCycleForm::Build()
+{
+    if (Status)
+        return;
     ProvideFormFont();
     ui->setupUi(this);
-    DressForm(*this, *ui);
+    DressForm(*ui);
 
     Status = std::make_unique<TStatusTexts>(ui->StatusBar);
     Status->Show(TStatusTexts::FileStatus(Document()));
@@ -65,9 +88,6 @@ TTimeCycleForm::TTimeCycleForm(QWidget *parent)
     // status bar.
     Companions =
         new TCompanions(Editing, this, ui->StatusBar, *Commands, [this](int time) { ChooseTime(time); });
-
-    SetUpFileDialog(OpenDialog1, QFileDialog::AcceptOpen);
-    OpenFolder = StartFolder();
 
     BindEvents();
     BindActions();
@@ -196,6 +216,8 @@ void TTimeCycleForm::setVisible(bool visible)
     if (visible && !FormShown) {
         FormShown = true;
         Run([this] { FormShow(); });
+        // Also when start-up failed before the controls were built.
+        Build();
     }
     QWidget::setVisible(visible);
 }
@@ -214,6 +236,7 @@ void TTimeCycleForm::FormShow()
     } else {
         path = RunFileDialog(OpenDialog1, OpenFolder, OpenName);
     }
+    Build();
     // A cancelled dialog leaves no name; the load reports that as it reports
     // any file it cannot open.
     LoadFile(path.value_or(QString()));

@@ -73,6 +73,8 @@ public:
     [[nodiscard]] const CycleDocument &Document() const { return Editing.Document(); }
     // Whether Save would write something other than the file holds.
     [[nodiscard]] bool IsModified() const { return Editing.IsModified(); }
+    // The parts below exist once the window has first been shown.
+    //
     // The 25 slots' controls, for features that read or set the values on
     // show; they tell when the user edits one.
     [[nodiscard]] TSlotControls &Slots() { return *SlotControls; }
@@ -103,6 +105,8 @@ private:
     // that could not be shown in full is told in the error box.
     bool Run(const std::function<void()> &command);
 
+    // Makes the controls and binds them, once, as the window is first shown.
+    void Build();
     void BindEvents();
     void BindActions();
     void PickColour(int swatch);
