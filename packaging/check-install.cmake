@@ -109,7 +109,9 @@ endif()
 
 # The licence, where Debian's tools and users look for it: a copyright file in
 # Debian's machine-readable format whose every file is under the GPL, version 3
-# or later, with the short text that points to the full one.
+# or later, with the short text that points to the full one; and the notice
+# of the xxHash code compiled into the program, which its licence asks every
+# binary to carry.
 file(READ "${root}/usr/share/doc/quorvane/copyright" copyright)
 foreach(line "Format: https://www\\.debian\\.org/doc/packaging-manuals/copyright-format/1\\.0/" "Upstream-Name: Quorvane"
              "Files: \\*\nCopyright: [0-9]+[^\n]*\nLicense: GPL-3\\+" "License: GPL-3\\+"
@@ -118,6 +120,10 @@ foreach(line "Format: https://www\\.debian\\.org/doc/packaging-manuals/copyright
         fail("the copyright file has no line matching ${line}")
     endif()
 endforeach()
+if(NOT copyright MATCHES "\nLicense: BSD-2-clause\n xxHash [^\n]*\n[^\n]*\n Copyright \\(C\\) [0-9-]+ Yann Collet\n"
+   OR NOT copyright MATCHES "\n +\\* Redistributions in binary form must reproduce the above\n")
+    fail("the copyright file does not carry xxHash's notice")
+endif()
 
 # Software centres: metadata that AppStream's own validator accepts (hints of
 # style aside), naming the menu entry that is installed beside it.

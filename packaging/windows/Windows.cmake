@@ -45,9 +45,9 @@ if(TARGET quorvane)
     endforeach()
 endif()
 
-# The licences of everything the folder holds: the program's own, and beside
-# the Qt and MinGW-w64 DLLs theirs, with where Qt's source is and how it was
-# built. The versions are those of the Debian packages the DLLs come from; the
+# The licences of everything the folder holds: the program's own and that of
+# the xxHash code compiled into it, and beside the Qt and MinGW-w64 DLLs
+# theirs, with where Qt's source is and how it was built. The versions are those of the Debian packages the DLLs come from; the
 # options are read from the script that builds Qt, so the notice cannot drift
 # from it.
 function(quorvane_debian_version package out)
@@ -100,7 +100,8 @@ set(texts
     ${CMAKE_CURRENT_SOURCE_DIR}/licenses/LGPL-3.txt LGPL-3.txt licenses
     ${CMAKE_CURRENT_SOURCE_DIR}/licenses/GCC-RUNTIME-LIBRARY-EXCEPTION-3.1.txt GCC-RUNTIME-LIBRARY-EXCEPTION-3.1.txt licenses
     ${CMAKE_CURRENT_SOURCE_DIR}/licenses/winpthreads.txt winpthreads.txt licenses
-    ${qt_copyright} qt6-base-copyright.txt licenses)
+    ${qt_copyright} qt6-base-copyright.txt licenses
+    ${QUORVANE_XXHASH_NOTICE} xxHash.txt licenses)
 set(crlf_texts "")
 while(texts)
     list(POP_FRONT texts source name folder)
