@@ -47,9 +47,9 @@ endif()
 
 # The licences of everything the folder holds: the program's own and that of
 # the xxHash code compiled into it, and beside the Qt and MinGW-w64 DLLs
-# theirs, with where Qt's source is and how it was built. The versions are those of the Debian packages the DLLs come from; the
-# options are read from the script that builds Qt, so the notice cannot drift
-# from it.
+# theirs, with where Qt's source is and how it was built. The versions are
+# those of the Debian packages the DLLs come from; the options are read from
+# the script that builds Qt, so the notice cannot drift from it.
 function(quorvane_debian_version package out)
     execute_process(COMMAND dpkg-query -W -f=${ARGN} ${package} OUTPUT_VARIABLE version
                     RESULT_VARIABLE status ERROR_QUIET)
