@@ -79,4 +79,7 @@ fi
 
 status=0
 "$@" || status=$?
+# A suite that fails before it writes a line (a program that never started)
+# leaves nothing else to go on.
+[ "$status" -eq 0 ] || echo "gui-session: ${*##*/} ended with status $status" >&2
 exit "$status"
